@@ -1,0 +1,34 @@
+#pragma once
+#include <QImage>
+#include <functional>
+#include <memory>
+
+#include "shell/gamestate.h"
+#include "shell/ports.h"
+
+class Mixer;
+class MainWindowModel;
+
+// Sheets held by the windows: map tiles, figures and their masks, monsters, glyphs.
+struct Sheets {
+  QImage tiles;     // Picture1: 512 x 128
+  QImage sprites;   // Picture2: 512 x 64
+  QImage masks;     // Picture3: 512 x 64
+  QImage monsters;  // 512 x 128
+  QImage glyphs;    // 303 x 19
+};
+
+// What every rule works on: the one GameState and the ports to the outside.
+struct Game {
+  GameState st;
+  Sheets sheets;
+  Dialogs* dialogs = nullptr;
+  Mixer* mixer = nullptr;  // null: no sound at all
+  HelpViewer* help = nullptr;
+  Random* random = nullptr;
+  FramePause* pause = nullptr;
+  MainWindowModel* main = nullptr;  // Rpgw
+  bool noSoundMessage = false;      // --no-sound: silent without telling
+  // Ends the program (after the close handling); set by the application.
+  std::function<void(int status)> quit;
+};

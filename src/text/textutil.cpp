@@ -1,0 +1,35 @@
+#include "text/textutil.h"
+
+QString NumberText(long long n) {
+  QString s = n < 0 ? QString::number(n) : QStringLiteral(" ") + QString::number(n);
+  return s.mid(1);
+}
+
+long long NumericValue(const QString& text) {
+  int i = 0;
+  const int n = text.size();
+  while (i < n && (text[i] == u' ' || text[i] == u'\t' || text[i] == QChar(0x3000))) ++i;
+  bool neg = false;
+  if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+    neg = text[i] == u'-';
+    ++i;
+  }
+  long long v = 0;
+  while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+    if (v < 100000000000LL) v = v * 10 + (text[i].unicode() - u'0');
+    ++i;
+  }
+  return neg ? -v : v;
+}
+
+QString CutLeft(const QString& text, int n) { return text.left(qMax(0, n)); }
+
+QString PadRight(const QString& text, int width) {
+  return text.size() >= width ? text : text + QString(width - text.size(), u' ');
+}
+
+QString RightAlign(const QString& text, int width) {
+  return text.size() >= width ? text : QString(width - text.size(), u' ') + text;
+}
+
+QString RightAlign(long long n, int width) { return RightAlign(QString::number(n), width); }

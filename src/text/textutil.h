@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+// The decimal text of n without the sign position of the classic number-to-text conversion:
+// "12" for 12, and for a negative number the minus sign is dropped as well.
+QString NumberText(long long n);
+
+// Numeric value of a text: leading blanks skipped, then an optional sign and the digits up to
+// the first character that is not part of a number; empty or non-numeric text is 0.
+long long NumericValue(const QString& text);
+
+// Leftmost n characters (all of them when shorter).
+QString CutLeft(const QString& text, int n);
+// Text padded with blanks on the right to at least `width` characters.
+QString PadRight(const QString& text, int width);
+// Text right-aligned in `width` characters (padded on the left; never cut).
+QString RightAlign(const QString& text, int width);
+// Number right-aligned in `width` characters.
+QString RightAlign(long long n, int width);

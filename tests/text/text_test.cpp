@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "text/cp932.h"
+#include "text/recordfile.h"
+#include "text/textutil.h"
+
+TEST(Cp932, WindowsMappingBothWays) {
+  struct Case { QByteArray bytes; QString text; } cases[] = {
+      {QByteArray("\x5C", 1), QStringLiteral("\\")},
+      {QByteArray("\x81\x7C", 2), QString(QChar(0xFF0D))},
+      {QByteArray("\x81\x60", 2), QString(QChar(0xFF5E))},
+      {QByteArray("\x96\xA2\x93\x6F\x98\x5E", 6), QStringLiteral("未登録")},
+      {QByteArray("\xB6\xDE", 2), QStringLiteral("ｶﾞ")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cp932::decode(c.bytes), c.text);
+    bool ok = false;
+    EXPECT_EQ(cp932::encode(c.text, &ok), c.bytes);
+    EXPECT_TRUE(ok);
+  }
+  EXPECT_FALSE(cp932::canEncode(QStringLiteral("한")));
+  EXPECT_FALSE(cp932::canEncode(QString(QChar(0x2212))));
+}
+
+TEST(TextRecordFile, ReadsFieldsByTheConvention) {
+  TextRecordFile f(QStringLiteral("t"),
+                   QStringLiteral("\"a, b\",12,-3\r\n  plain text , 7 8\r\n\r\n\"\",0\r\n"));
+  EXPECT_EQ(f.readText(), QStringLiteral("a, b"));
+  EXPECT_EQ(f.readInt16(), 12);
+  EXPECT_EQ(f.readInt32(), -3);
+  EXPECT_EQ(f.line(), 2);
+  EXPECT_EQ(f.readText(), QStringLiteral("plain text"));
+  EXPECT_EQ(f.readInt16(), 7);  // a number ends at a blank
+  EXPECT_EQ(f.readInt16(), 8);
+  EXPECT_FALSE(f.atEnd());
+  EXPECT_EQ(f.readText(), QString());  // blank line skipped before the field
+  EXPECT_EQ(f.line(), 4);
+  EXPECT_EQ(f.readInt16(), 0);
+  EXPECT_TRUE(f.atEnd());
+}
+
+TEST(TextRecordFile, FaultsNameTheLine) {
+  struct Case { const char* text; int line; } cases[] = {
+      {"1,2\r\nx\r\n", 2},          // not a number
+      {"1,2\r\n", 2},               // past the end
+      {"1\r\n40000\r\n", 2},        // outside int16
+      {"\"open\r\n", 1},            // unclosed quote
+  };
+  for (const auto& c : cases) {
+    TextRecordFile f(QStringLiteral("f.dat"), QString::fromUtf8(c.text));
+    try {
+      for (int i = 0; i < 4; ++i) {
+        if (QString::fromUtf8(c.text).startsWith(u'"')) f.readText();
+        else f.readInt16();
+      }
+      ADD_FAILURE() << c.text;
+    } catch (const DataError& e) {
+      EXPECT_EQ(e.line(), c.line) << c.text;
+      EXPECT_EQ(e.file(), QStringLiteral("f.dat"));
+    }
+  }
+}
+
+TEST(TextRecordWriter, QuotesTextsAndEndsLinesWithCrLf) {
+  TextRecordWriter w;
+  w.text(QStringLiteral("タロ ")).number(5).number(-1).endRecord().number(0).endRecord();
+  EXPECT_EQ(w.content(), QStringLiteral("\"タロ \",5,-1\r\n0\r\n"));
+}
+
+TEST(TextHelpers, NumberTextAndNumericValue) {
+  EXPECT_EQ(NumberText(301), QStringLiteral("301"));
+  EXPECT_EQ(NumberText(0), QStringLiteral("0"));
+  EXPECT_EQ(NumberText(-5), QStringLiteral("5"));
+  struct Case { const char* text; long long v; } cases[] = {
+      {"", 0}, {"abc", 0}, {"  74", 74}, {"752", 752}, {"12a3", 12}, {"-4", -4}, {" 3,4", 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NumericValue(QString::fromUtf8(c.text)), c.v) << c.text;
+}
