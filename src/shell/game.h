@@ -18,6 +18,12 @@ struct Sheets {
   QImage glyphs;    // 303 x 19
 };
 
+// A picture box that keeps a backing image: what is on screen now, and what a repaint shows.
+struct Canvas {
+  QImage screen;
+  QImage backing;
+};
+
 // What every rule works on: the one GameState and the ports to the outside.
 struct Game {
   GameState st;
@@ -28,6 +34,9 @@ struct Game {
   Random* random = nullptr;
   FramePause* pause = nullptr;
   MainWindowModel* main = nullptr;  // Rpgw
+  Canvas map;                       // mapw: 640 x 384
+  // Called after drawing into a canvas so that a view shows the screen image now.
+  std::function<void()> mapShown;
   bool noSoundMessage = false;      // --no-sound: silent without telling
   // Ends the program (after the close handling); set by the application.
   std::function<void(int status)> quit;
