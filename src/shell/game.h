@@ -7,7 +7,7 @@
 #include "shell/ports.h"
 
 class Mixer;
-class MainWindowModel;
+class WindowModel;
 
 // Sheets held by the windows: map tiles, figures and their masks, monsters, glyphs.
 struct Sheets {
@@ -33,7 +33,7 @@ struct Game {
   HelpViewer* help = nullptr;
   Random* random = nullptr;
   FramePause* pause = nullptr;
-  MainWindowModel* main = nullptr;  // Rpgw
+  WindowModel* main = nullptr;      // Rpgw, the main window
   Canvas map;                       // mapw: 640 x 384
   // Called after drawing into a canvas so that a view shows the screen image now.
   std::function<void()> mapShown;
