@@ -19,8 +19,12 @@ QString ArtFile::rawLine() {
 QString ArtFile::statement() {
   while (!atEnd()) {
     QString s = lines_[next_++];
-    const int hash = s.indexOf(QStringLiteral(" #"));
-    if (hash >= 0) s.truncate(hash);
+    // A comment is '#' followed by a blank; "#rrggbb" is a colour.
+    for (int i = 0; i < s.size(); ++i)
+      if (s[i] == u'#' && (i + 1 == s.size() || s[i + 1] == u' ') && (i == 0 || s[i - 1] == u' ')) {
+        s.truncate(i);
+        break;
+      }
     s = s.trimmed();
     if (s.isEmpty() || s.startsWith(u'#')) continue;
     return s;

@@ -228,7 +228,8 @@ struct Library::Impl {
       unsigned col = 0;
       if (c == kEmblem) return p.symColour;
       if (lookup(c, &col)) return col;
-      if (c == u'o' && lookup(u'b', &col)) return darker(col, 0.55);  // inner lines: dark body
+      // Inner lines: the body's colour (or the armour's) darkened.
+      if (c == u'o' && (lookup(u'b', &col) || lookup(u'g', &col))) return darker(col, 0.55);
       fault(p, QStringLiteral("no colour for letter %1 of shape %2").arg(c).arg(p.shape));
     };
     auto at = [&](int x, int y) -> QChar {
@@ -253,7 +254,6 @@ struct Library::Impl {
             col = lighter(col, 0.28);
           else if (at(x, y + 1) != c && at(x, y + 1) != kEmblem && at(x, y + 1) != u'o')
             col = darker(col, 0.22);
-          if (at(x - 1, y - 1) == kEmblem && c != kEmblem) col = darker(colourOf(c), 0.45);
         }
         img.setPixel(x, y, col);
       }
