@@ -30,8 +30,12 @@ QFont fontFor(const QString& family, double points, bool bold, int scale) {
 }
 
 void setColors(QWidget* w, int back, int fore) {
-  QPalette p = w->palette();
-  if (back >= 0) {
+  // Controls without colours of their own keep the system's, not the window's background.
+  QPalette p = w->isWindow() ? w->palette() : QApplication::palette();
+  if (back >= 0 && w->isWindow()) {
+    p.setColor(QPalette::Window, vbColor(back));
+    w->setAutoFillBackground(true);
+  } else if (back >= 0) {
     p.setColor(QPalette::Window, vbColor(back));
     p.setColor(QPalette::Button, vbColor(back));
     p.setColor(QPalette::Base, vbColor(back));
@@ -235,6 +239,7 @@ void ModelView::build() {
       case ControlKind::List: {
         auto* l = new QListWidget(window_);
         l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        l->setStyleSheet(QStringLiteral("QListWidget::item { padding: 0px; margin: 0px; height: %1px; }").arg(16 * scale_));
         l->setUniformItemSizes(true);
         connect(l, &QListWidget::currentRowChanged, this, [this, name](int row) {
           if (!syncing_ && row >= 0) guarded([&] { model_.onClick(name, row); });

@@ -214,7 +214,6 @@ void ScriptRunner::runLine(int lineNo, const QString& line) {
       return fail(QStringLiteral("expect %1: wanted \"%2\", shows \"%3\"").arg(target, expected, shown));
   } else if (cmd == QLatin1String("screenshot")) {
     ModelView* top = dialogs_.openViews().empty() ? &main_ : dialogs_.openViews().back();
-    QApplication::processEvents();
     if (!top->window()->grab().save(rest.trimmed(), "PNG")) warn(QStringLiteral("cannot write %1").arg(rest.trimmed()));
   } else if (cmd == QLatin1String("dump")) {
     QSaveFile f(rest.trimmed());
