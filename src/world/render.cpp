@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "shell/game.h"
 #include "shell/windowmodel.h"
@@ -150,9 +149,18 @@ void Blit32(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, Rast
   y1 = std::min({y1, dst.height() - dy, src.height() - sy});
   if (x0 >= x1 || y0 >= y1) return;
   const int n = x1 - x0;
+  // RGB32 pixels are opaque already: a copy is a plain row copy.
+  const bool plainCopy = op == RasterOp::Copy && src.format() == QImage::Format_RGB32;
+  uchar* const dbits = dst.bits();
+  const uchar* const sbits = src.constBits();
+  const qsizetype dstride = dst.bytesPerLine(), sstride = src.bytesPerLine();
   for (int y = y0; y < y1; ++y) {
-    QRgb* d = reinterpret_cast<QRgb*>(dst.scanLine(dy + y)) + dx + x0;
-    const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(sy + y)) + sx + x0;
+    QRgb* d = reinterpret_cast<QRgb*>(dbits + (dy + y) * dstride) + dx + x0;
+    const QRgb* s = reinterpret_cast<const QRgb*>(sbits + (sy + y) * sstride) + sx + x0;
+    if (plainCopy) {
+      for (int x = 0; x < n; ++x) d[x] = s[x];
+      continue;
+    }
     switch (op) {
       case RasterOp::Copy:
         for (int x = 0; x < n; ++x) d[x] = s[x] | kOpaque;
