@@ -2,6 +2,7 @@
 
 #include "media/sound.h"
 #include "shell/game.h"
+#include "shell/quit.h"
 #include "world/render.h"
 
 MessageWindow::MessageWindow(Game& g) : WindowModel(QStringLiteral("textw")), g_(g) {
@@ -76,6 +77,8 @@ void MessageWindow::onClick(const QString& control, int) {
   else if (control == QLatin1String("iie") && ctrl(control).visible) answer(false);
   else if (control == QLatin1String("push") && ctrl(control).visible) push();
 }
+
+void MessageWindow::onCloseRequest(int mode) { UnloadAllOnClose(g_, mode); }
 
 void MessageWindow::answer(bool yes) {
   print(g_.st.MessageLines(yes ? 9 : 10));

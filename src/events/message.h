@@ -23,6 +23,8 @@ class MessageWindow : public WindowModel {
   int messagePage() const { return page_; }
 
   void onClick(const QString& control, int index) override;
+  // No close box: only the task list's request (which ends the whole program) closes it.
+  void onCloseRequest(int mode) override;
 
   // A line as printed rows: 14 characters a row, the rest in the last; "" gives one empty row.
   static QStringList wrap(const QString& line);

@@ -6,7 +6,6 @@
 #include "events/door.h"
 #include "events/shop.h"
 #include "events/treasure.h"
-#include "shell/quit.h"
 #include "world/encounter.h"
 
 void CheckEncounter(Game&) {}
@@ -21,4 +20,3 @@ void RunTradeEvent(Game&, int) {}
 void ExamineHere(Game&) {}
 void OpenFoodBag(Game&) {}
 void OpenItemBag(Game&) {}
-void QuitCommand(Game&) {}

@@ -184,6 +184,7 @@ TEST_F(StepTest, KeysActOncePerPress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     restart(10, 10);
+    if (c.key == 113) dialogs.expect([](WindowModel& w) { w.onClick(QStringLiteral("Command2"), 0); });
     help.calls.clear();
     g.st.keyReady = -1;
     g.st.commandBusy = 0;
@@ -212,13 +213,15 @@ TEST_F(StepTest, CommandButtons) {
   EXPECT_EQ(help.calls, QStringList{QStringLiteral("context 1002")});
   EXPECT_EQ(g.st.animationPaused, -1);
   EXPECT_EQ(main.focus, QStringLiteral("button1"));
+  dialogs.expect([](WindowModel& w) { w.onClick(QStringLiteral("Command2"), 0); });  // endw: cancel
   for (const char* name : {"Command2", "Command3", "Command4", "Command5", "Command6"}) {
     main.focus = QString::fromLatin1(name);
     EXPECT_TRUE(HandleMapClick(g, QString::fromLatin1(name)));
     EXPECT_EQ(main.focus, QStringLiteral("button1"));
     EXPECT_EQ(g.st.commandBusy, 0);
   }
-  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(dialogs.shown, (std::vector<QString>{QStringLiteral("endw")}));
+  EXPECT_TRUE(dialogs.unexpected.empty());
   EXPECT_EQ(quitStatus, -1);
   restart(10, 10);
   EXPECT_TRUE(HandleMapClick(g, QStringLiteral("button4")));
