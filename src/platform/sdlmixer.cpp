@@ -14,8 +14,10 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kChunkSamples = 1024;
+constexpr int kStartFadeMs = 4;
 
 bool OpenDevice() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C and friends stay with the application
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   if (Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, 2, kChunkSamples) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -84,7 +86,9 @@ int32_t SdlMixer::play(const PlayRecord& params) {
   const auto it = waves_.find(p.wave);
   if (it == waves_.end()) return 1;
   // Repeat counts mean the same here: -1 without end, n plays n more times after the first.
-  return Mix_PlayChannel(p.channel, it->second, p.repeats < 0 ? -1 : p.repeats) == p.channel ? 0 : 1;
+  // A few milliseconds of fade-in keep a start in the middle of a sound wave from clicking.
+  const int loops = p.repeats < 0 ? -1 : p.repeats;
+  return Mix_FadeInChannel(p.channel, it->second, loops, kStartFadeMs) == p.channel ? 0 : 1;
 }
 
 int32_t SdlMixer::flushChannel(int32_t mixer, int32_t channel, int32_t) {
