@@ -3,6 +3,8 @@
 #include "world/mapcontrols.h"
 #include "world/mapfile.h"
 #include "world/mapstatus.h"
+#include "../support/recording_mixer.h"
+#include "media/sound.h"
 #include "world_fixture.h"
 
 namespace {
@@ -41,6 +43,8 @@ class StepTest : public WorldTest {
     g.st.travelMode = 1;
     g.st.levelMaxHp(1) = 20;
     g.st.levelExp(2) = 100;
+    g.mixer = &mixer;
+    InitSound(g);
     EnterFirstMap(g);
     pause.frames = 0;
   }
@@ -62,7 +66,16 @@ class StepTest : public WorldTest {
       w.onClick(QStringLiteral("push"), 0);
     });
   }
+  // The effects loaded since the last call, by number.
+  QStringList effects() {
+    QStringList out;
+    for (const QString& line : mixer.take())
+      if (line.startsWith(QLatin1String("openWave")) && line.contains(g.st.soundDir))
+        out << line.section(g.st.soundDir, 1).section(QStringLiteral(".wav"), 0, 0);
+    return out;
+  }
   QStringList captions, rows;
+  RecordingMixer mixer;
 };
 
 TEST_F(StepTest, RulesOfAStepInOrder) {
@@ -73,21 +86,21 @@ TEST_F(StepTest, RulesOfAStepInOrder) {
     const char* mapId;
     int frames;
     int travelMode;
-    const char* effect;
+    bool warpSound;
   };
   const std::vector<Case> cases = {
-      {"warp 40..59: walked onto, then entered", 5, 5, 3, 0, 3, 9, "302", 4, 1, "7"},
-      {"warp above 100, no arrival cell", 4, 3, 0, 0, 4, 4, "303", 4, 1, "7"},
-      {"warp tile without a record", 6, 3, 0, 0, 6, 4, "301", 4, 1, ""},
-      {"wall 83", 5, 5, 2, 0, 5, 5, "301", 0, 1, ""},
-      {"wall 100", 5, 5, 0, 0, 5, 5, "301", 0, 1, ""},
-      {"warp record on a wall tile", 7, 7, 2, 0, 7, 7, "301", 0, 1, ""},
-      {"terrain 74 without the level", 5, 5, 1, 0, 5, 5, "301", 0, 1, ""},
-      {"terrain 74 with level 1", 5, 5, 1, 1, 4, 5, "301", 4, 2, ""},
-      {"door: the hero stays on it", 7, 6, 0, 0, 7, 7, "301", 4, 1, ""},
-      {"east edge", 20, 8, 2, 0, 1, 8, "302", 0, 1, ""},
-      {"south edge", 4, 12, 0, 0, 4, 1, "303", 0, 1, ""},
-      {"west edge without a neighbour", 1, 8, 1, 0, 1, 8, "301", 0, 1, ""},
+      {"warp 40..59: walked onto, then entered", 5, 5, 3, 0, 3, 9, "302", 4, 1, true},
+      {"warp above 100, no arrival cell", 4, 3, 0, 0, 4, 4, "303", 4, 1, true},
+      {"warp tile without a record", 6, 3, 0, 0, 6, 4, "301", 4, 1, false},
+      {"wall 83", 5, 5, 2, 0, 5, 5, "301", 0, 1, false},
+      {"wall 100", 5, 5, 0, 0, 5, 5, "301", 0, 1, false},
+      {"warp record on a wall tile", 7, 7, 2, 0, 7, 7, "301", 0, 1, false},
+      {"terrain 74 without the level", 5, 5, 1, 0, 5, 5, "301", 0, 1, false},
+      {"terrain 74 with level 1", 5, 5, 1, 1, 4, 5, "301", 4, 2, false},
+      {"door: the hero stays on it", 7, 6, 0, 0, 7, 7, "301", 4, 1, false},
+      {"east edge", 20, 8, 2, 0, 1, 8, "302", 0, 1, false},
+      {"south edge", 4, 12, 0, 0, 4, 1, "303", 0, 1, false},
+      {"west edge without a neighbour", 1, 8, 1, 0, 1, 8, "301", 0, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,6 +108,7 @@ TEST_F(StepTest, RulesOfAStepInOrder) {
     g.st.travelLevel = int16(c.travelLevel);
     g.st.travelMode = 1;
     const int stepsBefore = g.st.stepsSinceCheck;
+    effects();
     MoveHero(g, c.direction);
     EXPECT_EQ(g.st.mapId, QString::fromLatin1(c.mapId));
     EXPECT_EQ(g.st.heroCol, c.col);
@@ -102,7 +116,10 @@ TEST_F(StepTest, RulesOfAStepInOrder) {
     EXPECT_EQ(pause.frames, c.frames);
     EXPECT_EQ(g.st.stepsSinceCheck - stepsBefore, c.frames ? 1 : 0);
     EXPECT_EQ(g.st.travelMode, c.travelMode);
-    EXPECT_EQ(g.st.lastEffect, QString::fromLatin1(c.effect));
+    const QStringList played = effects();
+    EXPECT_EQ(played.contains(QStringLiteral("7")), c.warpSound) << played.join(u' ').toStdString();
+    // A step that glides ends with a footstep.
+    EXPECT_EQ(played.contains(QStringLiteral("18")), c.frames > 0 && c.travelMode == 1) << played.join(u' ').toStdString();
     EXPECT_EQ(g.st.heroGrid(g.st.heroCol, g.st.heroRow), 1);
     EXPECT_LT(g.st.mapNumber, 1);
   }
