@@ -162,7 +162,7 @@ bool HandleMapKey(Game& g, int key) {
     st.animationPaused = kTrue;
     if (g.help) g.help->context(1002);
   } else if (isOneOf(key, 81, 113, 192) && controlOn(g, "Command6", false)) {
-    QuitCommand(g);
+    QuitCommand(g, false);
     st.commandBusy = 0;
   } else if (isOneOf(key, 66, 98, 186) && controlOn(g, "Command4", false)) {
     command(OpenCrestWindow, true);
