@@ -165,7 +165,9 @@ int typeset(const Game& game, const QString& listPath, const QString& outDir) {
     if (!names.insert(name).second) error(QStringLiteral("%1:%2: %3 named twice").arg(listPath).arg(i + 1).arg(name));
     const QString out = outDir + QStringLiteral("/ts_") + name + QStringLiteral(".png");
     if (!real) {
-      save(placeholder(std::max(200, 12 * int(codes.size()) + 40), 64, QStringLiteral("組版図（準備中）"), codes), out);
+      QString shown = codes;
+      if (shown.endsWith(QStringLiteral("\\r"))) shown.chop(2);
+      save(placeholder(std::max(200, 12 * int(shown.size()) + 40), 64, QStringLiteral("組版図（準備中）"), shown), out);
       continue;
     }
     const QString raw = tmp.filePath(name + QStringLiteral(".png"));
