@@ -127,7 +127,7 @@ std::vector<WorldLabel> RegionLabels(const std::map<int, MapLinks>& maps, const 
 
 QImage ComposeRegion(const RegionLayout& layout, const std::function<QImage(int id)>& picture) {
   QImage out(std::max(1, layout.cols) * kMapW, std::max(1, layout.rows) * kMapH, QImage::Format_RGB32);
-  out.fill(Qt::black);
+  out.fill(QColor(0x1c, 0x25, 0x41));  // where no map lies
   QPainter p(&out);
   for (const auto& [id, cell] : layout.at) {
     const QImage img = picture(id);
@@ -185,15 +185,36 @@ QImage FinishWorldMap(const QImage& full, const std::vector<WorldLabel>& labels,
   f.setBold(true);
   p.setFont(f);
   const QFontMetrics fm(f);
+  // Each label above its place, or where it overlaps no label placed before: below, or moved
+  // sideways.
+  std::vector<QRectF> taken;
   for (const WorldLabel& l : labels) {
     const QPointF at(l.pixel.x() * scale, l.pixel.y() * scale);
     p.setPen(QPen(Qt::white, 1.5));
     p.setBrush(QColor(0xd0, 0x20, 0x20));
     p.drawEllipse(at, 4.5, 4.5);
+    taken.push_back(QRectF(at.x() - 5, at.y() - 5, 10, 10));
+  }
+  for (const WorldLabel& l : labels) {
+    const QPointF at(l.pixel.x() * scale, l.pixel.y() * scale);
     const int w = fm.horizontalAdvance(l.text) + 10, h = fm.height() + 4;
-    QRectF box(at.x() - w / 2.0, at.y() - 8 - h, w, h);
-    if (box.top() < 2) box.moveTop(at.y() + 8);
-    box.moveLeft(std::clamp(box.left(), 2.0, std::max(2.0, out.width() - w - 2.0)));
+    auto fit = [&](double x, double y) {
+      QRectF r(x, y, w, h);
+      r.moveLeft(std::clamp(r.left(), 2.0, std::max(2.0, out.width() - w - 2.0)));
+      r.moveTop(std::clamp(r.top(), 2.0, std::max(2.0, out.height() - h - 2.0)));
+      return r;
+    };
+    const double cx = at.x() - w / 2.0;
+    const QRectF tries[] = {fit(cx, at.y() - 8 - h), fit(cx, at.y() + 8), fit(at.x() + 8, at.y() - h / 2.0),
+                            fit(at.x() - 8 - w, at.y() - h / 2.0), fit(cx, at.y() - 8 - 2 * h), fit(cx, at.y() + 8 + h)};
+    QRectF box = tries[0];
+    for (const QRectF& t : tries) {
+      if (std::none_of(taken.begin(), taken.end(), [&](const QRectF& o) { return o.intersects(t); })) {
+        box = t;
+        break;
+      }
+    }
+    taken.push_back(box);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 170));
     p.drawRoundedRect(box, 4, 4);

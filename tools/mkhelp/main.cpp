@@ -34,6 +34,8 @@
 namespace {
 
 int faults = 0;
+// The widest picture the help window shows without scrolling sideways.
+constexpr int kPageWidth = 560;
 
 void warn(const QString& text) { std::fprintf(stderr, "mkhelp: warning: %s\n", qPrintable(text)); }
 void error(const QString& text) {
@@ -113,25 +115,26 @@ bool save(const QImage& img, const QString& path) {
   return true;
 }
 
-// The typeset picture cut to its ink with a margin, then doubled with sharp pixels.
+// The typeset picture cut to its ink with a margin, then doubled with sharp pixels. The
+// height always keeps the whole first line (numerator to denominator), so that a part typed
+// alone shows where it stands and every one-line answer has the same height.
 QImage trimAndDouble(const QImage& in) {
   const QImage img = in.convertToFormat(QImage::Format_RGB32);
   const QRgb bg = img.pixel(0, 0);
-  int left = img.width(), right = -1, top = img.height(), bottom = -1;
+  int left = img.width(), right = -1, bottom = -1;
   for (int y = 0; y < img.height(); ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
     for (int x = 0; x < img.width(); ++x) {
       if (line[x] == bg) continue;
       left = std::min(left, x);
       right = std::max(right, x);
-      top = std::min(top, y);
       bottom = std::max(bottom, y);
     }
   }
   QImage cut = img;
   if (right >= 0) {
-    constexpr int m = 6;
-    const QRect want(QPoint(left - m, top - m), QPoint(right + m, bottom + m));
+    constexpr int margin = 6, firstLineBottom = 37;
+    const QRect want(QPoint(left - margin, 0), QPoint(right + margin, std::max(bottom, firstLineBottom) + 3));
     const QRect have = want & img.rect();
     cut = QImage(want.size(), QImage::Format_RGB32);
     cut.fill(bg);
@@ -206,11 +209,18 @@ int shots(const Game& game, const QString& outDir, const QStringList& scripts) {
                         {QStringLiteral("--game-dir"), game.dir, QStringLiteral("--no-sound"), QStringLiteral("--seed"),
                          QStringLiteral("1"), QStringLiteral("--play"), QFileInfo(script).absoluteFilePath()},
                         outDir, &log);
+    if (!ok) warn(QStringLiteral("%1: the script stopped: %2").arg(script, log.section(QLatin1Char('\n'), -1)));
     for (const QString& p : pictures) {
       const QString path = QDir(outDir).filePath(p);
-      if (ok && !QImage(path).isNull()) continue;
+      const QImage shot(path);
+      if (!shot.isNull()) {
+        // Windows are wider than the page: scale them to fit it.
+        if (shot.width() > kPageWidth)
+          save(shot.scaledToWidth(kPageWidth, Qt::SmoothTransformation), path);
+        continue;
+      }
       // The windows a script shows come with the game's parts; until then the page says so.
-      warn(QStringLiteral("%1: no picture %2 (%3): placeholder instead").arg(script, p, log.section(QLatin1Char('\n'), -1)));
+      warn(QStringLiteral("%1: no picture %2: placeholder instead").arg(script, p));
       save(placeholder(400, 140, QStringLiteral("画面の写真（準備中）"), QFileInfo(p).completeBaseName()), path);
     }
   }
@@ -220,7 +230,7 @@ int shots(const Game& game, const QString& outDir, const QStringList& scripts) {
 struct RegionConfig {
   int root = 0;  // 0: the region with the most maps
   int lo = 1, hi = 299;
-  int width = 580;
+  int width = kPageWidth;
   int large = 1600;
 };
 
@@ -279,7 +289,7 @@ int worldmap(const Game& game, const QString& configPath, const QString& out) {
   for (const QString& f : layout.faults) warn(f);
   if (layout.at.empty()) {
     warn(QStringLiteral("no maps for the world map yet: placeholder instead"));
-    const QImage none = placeholder(std::min(cfg.width, 560), 200, QStringLiteral("世界地図（準備中）"),
+    const QImage none = placeholder(std::min(cfg.width, kPageWidth), 200, QStringLiteral("世界地図（準備中）"),
                                     QStringLiteral("MAP%1..MAP%2 の地図ファイルから作られます").arg(cfg.lo).arg(cfg.hi));
     save(none, out);
     save(none, large);
