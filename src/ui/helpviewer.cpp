@@ -233,6 +233,7 @@ void QtHelpViewer::open(const QString& anchor) {
   if (!window_) build();
   place();
   const bool ok = load();
+  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
   window_->show();
   window_->raise();
   window_->activateWindow();
