@@ -71,7 +71,8 @@ bool run(const Game& game, const QStringList& args, const QString& workDir = QSt
   return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// Whether the game's command line knows `option` (as its --help lists it).
+// Whether the game's command line knows `option`: its --help lists it at the start of a line
+// (other options' descriptions may name it too).
 bool knows(const Game& game, const QString& option) {
   static std::map<QString, bool> cache;
   auto it = cache.find(option);
@@ -80,7 +81,9 @@ bool knows(const Game& game, const QString& option) {
   p.setProcessEnvironment(quietEnvironment());
   p.start(game.talorix, {QStringLiteral("--help")});
   p.waitForFinished(30000);
-  const bool yes = QString::fromLocal8Bit(p.readAllStandardOutput()).contains(option);
+  const QRegularExpression listed(QStringLiteral("^\\s*(-\\w, )?%1(\\s|=|$)").arg(QRegularExpression::escape(option)),
+                                  QRegularExpression::MultilineOption);
+  const bool yes = listed.match(QString::fromLocal8Bit(p.readAllStandardOutput())).hasMatch();
   cache[option] = yes;
   return yes;
 }
