@@ -517,6 +517,8 @@ bool ModelView::eventFilter(QObject* obj, QEvent* ev) {
 ModelDialog::ModelDialog(WindowModel& model, QWidget* parent, int scale)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       model_(model) {
+  // Modal to the game's windows only: the help window stays usable beside a dialog.
+  setWindowModality(Qt::WindowModal);
   view_ = new ModelView(model, this, scale);
   move(model.left * scale / 15, model.top * scale / 15);
 }
