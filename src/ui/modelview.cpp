@@ -21,8 +21,16 @@ QString ModelView::imageDir;
 
 namespace {
 
+// The classic Japanese UI fonts by the families installed here; naming them directly spares
+// the font database a failed lookup and its fallback search.
+QString installedFamily(const QString& family) {
+  if (family == QStringLiteral("ＭＳ Ｐゴシック")) return QStringLiteral("IPAPGothic");
+  if (family == QStringLiteral("ＭＳ ゴシック")) return QStringLiteral("IPAGothic");
+  return family;
+}
+
 QFont fontFor(const QString& family, double points, bool bold, int scale) {
-  QFont f(family);
+  QFont f(installedFamily(family));
   f.setPixelSize(qMax(1, int(points * 96.0 / 72.0 * scale + 0.5)));
   f.setBold(bold);
   f.setStyleStrategy(QFont::PreferAntialias);
@@ -386,8 +394,8 @@ void ModelView::sync() {
   syncing_ = true;
   window_->setWindowTitle(model_.caption);
   if (window_->property("look").toString().isEmpty()) {
+    // Every control has a font of its own, so the window's font is never drawn with.
     window_->setProperty("look", QStringLiteral("set"));
-    window_->setFont(fontFor(model_.fontName, model_.fontSize, false, scale_));
     setColors(window_, model_.backColor, -1);
   }
   const QSize size(px(model_.width), px(model_.height));
