@@ -387,6 +387,23 @@ bool IsMonNumber(const QString& text) {
 
 QString ProblemFileName(const QString& monNumber) { return QStringLiteral("MON") + monNumber + QStringLiteral(".DAT"); }
 
+void StoreProblemRecord(GameState& st, int slot, int p, const ProblemRecord& r) {
+  for (int form = 1; form <= 2; ++form) {
+    st.problemPart1(form, p, slot) = r.part1[form];
+    st.problemPart2(form, p, slot) = r.part2[form];
+  }
+  st.problemTime(p, slot) = r.time;
+  st.problemDamage(p, slot) = r.damage;
+  st.problemExp(p, slot) = r.exp;
+  st.problemGold(p, slot) = r.gold;
+  for (int i = 1; i <= 10; ++i) {
+    st.answerTexts(i, p, slot) = r.answerTexts[i];
+    st.answerValues(i, p, slot) = r.answerValues[i];
+    st.answerMessages(i, p, slot) = r.answerMessages[i];
+  }
+  st.answerCount(p, slot) = int16_t(r.answerCount);
+}
+
 void LoadProblemBank(Game& g, int slot) {
   GameState& st = g.st;
   if (slot < 1 || slot > 4) throw std::out_of_range("bank slot outside 1..4");
@@ -401,23 +418,7 @@ void LoadProblemBank(Game& g, int slot) {
     }
     const ProblemFile pf = ReadProblemFile(gamefiles::resolve(ProblemDirOf(st), ProblemFileName(number)));
     int p = 0;
-    for (const ProblemRecord& r : pf.records) {
-      ++p;
-      for (int form = 1; form <= 2; ++form) {
-        st.problemPart1(form, p, slot) = r.part1[form];
-        st.problemPart2(form, p, slot) = r.part2[form];
-      }
-      st.problemTime(p, slot) = r.time;
-      st.problemDamage(p, slot) = r.damage;
-      st.problemExp(p, slot) = r.exp;
-      st.problemGold(p, slot) = r.gold;
-      for (int i = 1; i <= 10; ++i) {
-        st.answerTexts(i, p, slot) = r.answerTexts[i];
-        st.answerValues(i, p, slot) = r.answerValues[i];
-        st.answerMessages(i, p, slot) = r.answerMessages[i];
-      }
-      st.answerCount(p, slot) = int16_t(r.answerCount);
-    }
+    for (const ProblemRecord& r : pf.records) StoreProblemRecord(st, slot, ++p, r);
     st.problemCount(slot) = int16_t(p);
     st.loadedGroups(slot) = number;
   } catch (const DataError&) {

@@ -43,6 +43,10 @@ bool IsMonNumber(const QString& text);
 // "MON" & number & ".DAT".
 QString ProblemFileName(const QString& monNumber);
 
+struct GameState;
+// Puts one record into problem p of bank slot `slot`.
+void StoreProblemRecord(GameState& st, int slot, int p, const ProblemRecord& r);
+
 // Fills bank slot 1..4 from the MON file that mapMonsterGroups(slot) names, in problemDir, and
 // records the number in loadedGroups(slot). A fault (a bad number, a missing or malformed
 // file) raises DataError; the slot is then left empty and loadedGroups(slot) is "", so the
