@@ -1,1 +1,187 @@
-int main() { return 0; }
+// ＴＡＬＯＲＩＸ: the program and its command line.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+#include "media/sound.h"
+#include "platform/instancelock.h"
+#include "shell/check.h"
+#include "shell/game.h"
+#include "shell/startup.h"
+#include "shell/title.h"
+#include "text/errors.h"
+#include "ui/modelview.h"
+#include "ui/qtadapters.h"
+#include "ui/script.h"
+
+namespace {
+
+// The main window: its close box ends the program through the model's close handling.
+class MainWidget : public QWidget {
+ public:
+  explicit MainWidget(WindowModel& m) : model_(m) {}
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    ModelView::guarded([&] { model_.onCloseRequest(e->spontaneous() ? 0 : 1); });
+    e->accept();
+  }
+
+ private:
+  WindowModel& model_;
+};
+
+struct Options {
+  QString gameDir;
+  bool noSound = false;
+  int scale = 1;
+  quint64 seed = 0;
+  bool seeded = false;
+  int glideMs = 50;
+  bool check = false;
+  QString play;
+};
+
+[[noreturn]] void endNow(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+int runCheck(const QString& gameDir) {
+  CheckReport report;
+  CheckShell(gameDir, report);
+  QTextStream out(stdout);
+  for (const DataError& e : report.faults) out << e.toString() << '\n';
+  out.flush();
+  return report.faults.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("ＴＡＬＯＲＩＸ — a role-playing game of mathematics problems"));
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+  const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
+  const QCommandLineOption gameDirOpt(QStringLiteral("game-dir"), QStringLiteral("The game folder (default: the program's own)."), QStringLiteral("DIR"));
+  const QCommandLineOption noSoundOpt(QStringLiteral("no-sound"), QStringLiteral("Start silent, without the sound message."));
+  const QCommandLineOption scaleOpt(QStringLiteral("scale"), QStringLiteral("Integer window scale (1-6)."), QStringLiteral("N"), QStringLiteral("1"));
+  const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Fixed random seed."), QStringLiteral("N"));
+  const QCommandLineOption glideOpt(QStringLiteral("glide-ms"), QStringLiteral("Pause of one frame of a step glide in ms (default 50)."), QStringLiteral("N"), QStringLiteral("50"));
+  const QCommandLineOption checkOpt(QStringLiteral("check"), QStringLiteral("Check every data file of the game folder; print path:line: message per fault."));
+  const QCommandLineOption playOpt(QStringLiteral("play"), QStringLiteral("Drive the program from a script on a virtual clock."), QStringLiteral("SCRIPT"));
+  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, seedOpt, glideOpt, checkOpt, playOpt});
+  if (!parser.parse(args)) {
+    std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+    return 2;
+  }
+  if (parser.isSet(help)) {
+    std::printf("%s", qPrintable(parser.helpText()));
+    return 0;
+  }
+  if (parser.isSet(version)) {
+    std::printf("talorix %s\n", TALORIX_VERSION);
+    return 0;
+  }
+
+  Options opt;
+  const QString exeDir = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
+  opt.gameDir = QDir(parser.isSet(gameDirOpt) ? parser.value(gameDirOpt) : exeDir).absolutePath();
+  opt.noSound = parser.isSet(noSoundOpt);
+  opt.scale = qBound(1, parser.value(scaleOpt).toInt(), 6);
+  if (parser.isSet(seedOpt)) {
+    opt.seed = parser.value(seedOpt).toULongLong(&opt.seeded);
+    if (!opt.seeded) {
+      std::fprintf(stderr, "--seed needs a whole number\n");
+      return 2;
+    }
+  }
+  opt.glideMs = qBound(0, parser.value(glideOpt).toInt(), 1000);
+  opt.check = parser.isSet(checkOpt);
+  opt.play = parser.value(playOpt);
+
+  if (!QFileInfo(opt.gameDir).isDir()) {
+    std::fprintf(stderr, "%s: no such game folder\n", qPrintable(opt.gameDir));
+    return 2;
+  }
+  if (opt.check) return runCheck(opt.gameDir);
+
+  // A second copy ends silently. A scripted run is a test run and may run beside others.
+  InstanceLock lock;
+  if (opt.play.isEmpty() && !lock.acquire()) return 0;
+
+  if (!qEnvironmentVariableIsSet("SDL_AUDIODRIVER") && opt.noSound) qputenv("SDL_AUDIODRIVER", "dummy");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("talorix"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+  QApplication::setFont(QFont(QStringLiteral("IPAPGothic")));
+  const bool scripted = !opt.play.isEmpty();
+
+  Game g;
+  SeededRandom random(opt.seeded ? opt.seed : quint64(QDateTime::currentMSecsSinceEpoch()));
+  QtDialogs dialogs(opt.scale);
+  dialogs.virtualFocus = scripted;
+  NoHelp noHelp;
+  QtFramePause framePause(scripted ? 0 : opt.glideMs);
+  g.random = &random;
+  g.dialogs = &dialogs;
+  g.help = &noHelp;
+  g.pause = &framePause;
+  g.noSoundMessage = opt.noSound;
+  g.quit = [](int status) { endNow(status); };
+  ModelView::realTimers = !scripted;
+
+  // A data fault ends the program cleanly: the message on standard error and in a box.
+  auto fatal = [&](const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (!scripted) dialogs.messageBox(QStringLiteral("ＴＡＬＯＲＩＸ"), text);
+    endNow(1);
+  };
+  ModelView::onFatal = [&](const std::exception& e) {
+    if (auto* d = dynamic_cast<const DataError*>(&e)) fatal(d->toString());
+    fatal(QString::fromStdString(e.what()));
+  };
+
+  try {
+    RunStartup(g, opt.gameDir);
+  } catch (const DataError& e) {
+    fatal(e.toString());
+  }
+  ModelView::imageDir = g.st.graphicsDir;
+
+  MainWindowModel mainModel(g);
+  g.main = &mainModel;
+  MainWidget mainWidget(mainModel);
+  mainWidget.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  ModelView mainView(mainModel, &mainWidget, opt.scale);
+  dialogs.setMainWindow(&mainWidget);
+  mainWidget.move(0, 0);
+  mainWidget.show();
+
+  // Sound starts once the title screen is on view.
+  ModelView::guarded([&] {
+    if (opt.noSound) g.st.soundOff = kTrue;
+    if (!InitSound(g)) g.st.soundOff = kTrue;
+  });
+
+  std::unique_ptr<ScriptRunner> runner;
+  if (scripted) {
+    runner = std::make_unique<ScriptRunner>(g, dialogs, mainView, opt.play);
+    if (!runner->load()) return 2;
+    runner->start();
+  }
+  return app.exec();
+}

@@ -1,6 +1,7 @@
 // Turns the UTF-8, LF text sources of content/ into the game folder's code page 932, CR LF files.
-// Usage: mkdata SRC_ROOT DST_ROOT FOLDER...
-// Save slots 1..8 are players' files: an existing one in the game folder is never overwritten.
+// Usage: mkdata [--force] SRC_ROOT DST_ROOT FOLDER...
+// Save slots 1..8 are players' files: an existing one in the game folder is not overwritten
+// unless --force is given (test fixtures).
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -10,8 +11,13 @@
 #include "text/cp932.h"
 
 int main(int argc, char** argv) {
+  const bool force = argc > 1 && QByteArray(argv[1]) == "--force";
+  if (force) {
+    --argc;
+    ++argv;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: mkdata SRC_ROOT DST_ROOT FOLDER...\n");
+    std::fprintf(stderr, "usage: mkdata [--force] SRC_ROOT DST_ROOT FOLDER...\n");
     return 2;
   }
   const QString src = QString::fromLocal8Bit(argv[1]);
@@ -27,7 +33,7 @@ int main(int argc, char** argv) {
     for (const QString& name : in.entryList(QDir::Files, QDir::Name)) {
       if (name.startsWith(u'.') || name.endsWith(QStringLiteral(".md"))) continue;
       const QString outPath = dst + u'/' + folder + u'/' + name;
-      if (slotFile.match(name).hasMatch() && QFile::exists(outPath)) continue;
+      if (!force && slotFile.match(name).hasMatch() && QFile::exists(outPath)) continue;
       QFile f(in.filePath(name));
       if (!f.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "%s: cannot read\n", qPrintable(f.fileName()));

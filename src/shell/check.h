@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "text/errors.h"
+
+// Reads and cross-checks the data files of a game folder; every fault found is collected.
+struct CheckReport {
+  std::vector<DataError> faults;
+  void add(const DataError& e) { faults.push_back(e); }
+  void add(const QString& file, int line, const QString& message) { faults.emplace_back(file, line, message); }
+  // Runs `f`, recording a DataError it raises instead of stopping.
+  void guard(const std::function<void()>& f);
+};
+
+// Static tables and the save and treasure files of slots 0..8.
+void CheckShell(const QString& gameFolder, CheckReport& report);

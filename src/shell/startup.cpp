@@ -1,0 +1,154 @@
+#include "shell/startup.h"
+
+#include <QFile>
+#include <functional>
+
+#include "shell/check.h"
+
+#include "shell/game.h"
+#include "text/gamefiles.h"
+#include "text/recordfile.h"
+
+namespace {
+
+TextRecordFile openTable(const QString& dir, const QString& name) {
+  return TextRecordFile::open(gamefiles::resolve(dir, name));
+}
+
+// Reads records until the end of the file; `read(i)` reads record i. More than `last - first + 1`
+// records is a fault.
+template <class F>
+int readRecords(TextRecordFile& f, int first, int last, F read) {
+  int i = first - 1;
+  while (!f.atEnd()) {
+    ++i;
+    if (i > last) f.fail(QStringLiteral("記録が多すぎます (最大 %1 件)").arg(last - first + 1));
+    read(i);
+  }
+  return i - first + 1;
+}
+
+}  // namespace
+
+void SetDirectories(Game& g, const QString& programFolder) {
+  GameState& s = g.st;
+  s.appDir = programFolder;
+  if (!s.appDir.endsWith(u'/')) s.appDir += u'/';
+  s.dataDir = gamefiles::resolve(s.appDir, QStringLiteral("DATA3")) + u'/';
+  s.mapDir = gamefiles::resolve(s.appDir, QStringLiteral("MAP3")) + u'/';
+  s.problemDir = s.appDir + QStringLiteral("MON3/");
+  s.graphicsDir = gamefiles::resolve(s.appDir, QStringLiteral("GRA3")) + u'/';
+  s.soundDir = gamefiles::resolve(s.appDir, QStringLiteral("MCI")) + u'/';
+  s.helpFile = gamefiles::resolve(s.appDir, QStringLiteral("TALORIXHELP.HLP"));
+}
+
+void LoadStaticData(Game& g, CheckReport* report) {
+  GameState& s = g.st;
+  // Each table on its own: with a report, a fault is recorded and the next table still read.
+  auto table = [&](const std::function<void()>& read) {
+    if (report) report->guard(read);
+    else read();
+  };
+  table([&] {
+    auto f = openTable(s.dataDir, QStringLiteral("FOOD.DAT"));
+    readRecords(f, 1, 31, [&](int i) {
+      s.foodNames(i) = f.readText();
+      s.foodPrices(i) = f.readInt16();
+      s.foodRecovery(i) = f.readInt16();
+    });
+  });
+  table([&] {
+    auto f = openTable(s.dataDir, QStringLiteral("ITEM.DAT"));
+    readRecords(f, 1, 31, [&](int i) { s.itemNames(i) = f.readText(); });
+  });
+  table([&] {
+    auto f = openTable(s.dataDir, QStringLiteral("LEVEL.DAT"));
+    readRecords(f, 1, 51, [&](int i) {
+      s.levelMaxHp(i) = f.readInt16();
+      s.levelExp(i) = f.readInt32();
+    });
+  });
+  int tiles = 0;
+  table([&] {
+    auto f = openTable(s.graphicsDir, QStringLiteral("mapban.dat"));
+    tiles = readRecords(f, 1, 100, [&](int k) {
+      const int line = f.line();
+      const int16 t = f.readInt16();
+      if (t < 0 || t > 120) f.failAt(line, QStringLiteral("タイル番号 %1 は 0..120 の外です").arg(t));
+      s.tileNumbers(k) = t;
+    });
+  });
+  table([&] {
+    auto f = openTable(s.graphicsDir, QStringLiteral("mapxy.dat"));
+    readRecords(f, 1, tiles, [&](int k) {
+      const int16 col = f.readInt16();
+      const int16 row = f.readInt16();
+      s.tileSheetCol(s.tileNumbers(k)) = col;
+      s.tileSheetRow(s.tileNumbers(k)) = row;
+    });
+  });
+  table([&] {
+    auto f = openTable(s.graphicsDir, QStringLiteral("ch1xy.dat"));
+    readRecords(f, 1, 50, [&](int k) {
+      s.spriteSheetCol(k) = f.readInt16();
+      s.spriteSheetRow(k) = f.readInt16();
+    });
+  });
+  table([&] {
+    auto f = openTable(s.graphicsDir, QStringLiteral("moncxy.dat"));
+    readRecords(f, 1, 65, [&](int k) {
+      s.monsterSheetCol(k) = f.readInt32();
+      s.monsterSheetRow(k) = f.readInt32();
+    });
+  });
+  table([&] {
+    auto f = openTable(s.graphicsDir, QStringLiteral("numxy.dat"));
+    readRecords(f, 0, 40, [&](int k) {
+      s.glyphSheetCol(k) = f.readInt32();
+      s.glyphSheetRow(k) = f.readInt32();
+    });
+  });
+}
+
+void ReadSlotNames(Game& g) {
+  GameState& s = g.st;
+  for (int i = 1; i <= 8; ++i) {
+    auto f = openTable(s.dataDir, QStringLiteral("SAVE%1.DAT").arg(i));
+    const QString name = f.readText();
+    s.slotNames(i) = name.isEmpty() ? QStringLiteral("未登録") : name;
+  }
+}
+
+void SeedProblemCursors(Game& g) {
+  for (int i = 1; i <= 64; ++i) g.st.problemCursor(i) = static_cast<int16>(int(g.random->next() * 10));
+}
+
+void LoadSheets(Game& g) {
+  const QString dir = g.st.graphicsDir;
+  auto load = [&](const char* name) {
+    QImage img(gamefiles::resolve(dir, QString::fromLatin1(name)));
+    return img.isNull() ? img : img.convertToFormat(QImage::Format_RGB32);
+  };
+  g.sheets.tiles = load("tiles.png");
+  g.sheets.sprites = load("sprites.png");
+  g.sheets.masks = load("masks.png");
+  g.sheets.monsters = load("monsters.png");
+  g.sheets.glyphs = load("glyphs.png");
+}
+
+void RunStartup(Game& g, const QString& programFolder) {
+  SetDirectories(g, programFolder);
+  LoadStaticData(g);
+  ReadSlotNames(g);
+  SeedProblemCursors(g);
+  LoadSheets(g);
+  // The per-map values as on entering a map.
+  GameState& s = g.st;
+  s.heroFrame = 1;
+  s.footstepPhase = 1;
+  s.bagAction = 1;
+  for (int k = 1; k <= 4; ++k) {
+    s.eventStep(k) = 1;
+    s.eventCodes(k).clear();
+  }
+}

@@ -1,0 +1,521 @@
+#include "ui/modelview.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QWindow>
+#include <cstdio>
+
+#include "text/errors.h"
+
+bool ModelView::realTimers = true;
+std::function<void(const std::exception&)> ModelView::onFatal;
+QString ModelView::imageDir;
+
+namespace {
+
+QFont fontFor(const QString& family, double points, bool bold, int scale) {
+  QFont f(family);
+  f.setPixelSize(qMax(1, int(points * 96.0 / 72.0 * scale + 0.5)));
+  f.setBold(bold);
+  f.setStyleStrategy(QFont::PreferAntialias);
+  return f;
+}
+
+void setColors(QWidget* w, int back, int fore) {
+  // Controls without colours of their own keep the system's, not the window's background.
+  QPalette p = w->isWindow() ? w->palette() : QApplication::palette();
+  if (back >= 0 && w->isWindow()) {
+    p.setColor(QPalette::Window, vbColor(back));
+    w->setAutoFillBackground(true);
+  } else if (back >= 0) {
+    p.setColor(QPalette::Window, vbColor(back));
+    p.setColor(QPalette::Button, vbColor(back));
+    p.setColor(QPalette::Base, vbColor(back));
+    w->setAutoFillBackground(true);
+  }
+  if (fore >= 0) {
+    p.setColor(QPalette::WindowText, vbColor(fore));
+    p.setColor(QPalette::ButtonText, vbColor(fore));
+    p.setColor(QPalette::Text, vbColor(fore));
+  }
+  w->setPalette(p);
+}
+
+// A picture box showing a canvas: the screen image, scaled without smoothing.
+class CanvasWidget : public QWidget {
+ public:
+  CanvasWidget(QWidget* parent, const Control& c) : QWidget(parent), c_(&c) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  void setControl(const Control& c) { c_ = &c; }
+  // After the window was covered and shown again, the picture comes back from the backing image.
+  void restoreFromBacking() {
+    if (c_->screen && c_->backing && c_->screen->size() == c_->backing->size()) *c_->screen = c_->backing->copy();
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (c_->screen && !c_->screen->isNull()) {
+      p.drawImage(rect(), *c_->screen);
+    } else {
+      p.fillRect(rect(), c_->backColor >= 0 ? vbColor(c_->backColor) : Qt::black);
+    }
+  }
+
+ private:
+  const Control* c_;
+};
+
+// A text area printing rows one below the other.
+class TextAreaWidget : public QWidget {
+ public:
+  TextAreaWidget(QWidget* parent, const Control& c) : QWidget(parent), c_(&c) {}
+  void setControl(const Control& c) { c_ = &c; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), c_->backColor >= 0 ? vbColor(c_->backColor) : QColor(Qt::white));
+    p.setPen(c_->foreColor >= 0 ? vbColor(c_->foreColor) : QColor(Qt::black));
+    p.setFont(font());
+    const QFontMetrics fm(font());
+    int y = fm.ascent();
+    for (const QString& row : c_->rows) {
+      p.drawText(1, y, row);
+      y += fm.height();
+    }
+  }
+
+ private:
+  const Control* c_;
+};
+
+// Shapes (frames) and lines: decoration.
+class ShapeWidget : public QWidget {
+ public:
+  ShapeWidget(QWidget* parent, const Control& c) : QWidget(parent), c_(&c) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  void setControl(const Control& c) { c_ = &c; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QColor border = c_->borderColor >= 0 ? vbColor(c_->borderColor) : QColor(Qt::black);
+    const int bw = qMax(1, c_->borderWidth);
+    if (c_->kind == ControlKind::Line) {
+      p.setPen(QPen(border, bw));
+      p.drawLine(0, 0, width() - 1, height() - 1);
+      return;
+    }
+    if (c_->filled && c_->backColor >= 0) p.fillRect(rect(), vbColor(c_->backColor));
+    p.setPen(QPen(border, bw));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(bw / 2.0, bw / 2.0, width() - bw, height() - bw));
+  }
+
+ private:
+  const Control* c_;
+};
+
+// A picture that takes clicks (the arrow pictures).
+class PictureWidget : public QLabel {
+ public:
+  PictureWidget(QWidget* parent, std::function<void()> onClick) : QLabel(parent), onClick_(std::move(onClick)) {
+    setAlignment(Qt::AlignCenter);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  void click() {
+    if (isEnabled() && onClick_) onClick_();
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (rect().contains(e->position().toPoint())) click();
+  }
+
+ private:
+  std::function<void()> onClick_;
+};
+
+}  // namespace
+
+int windowsKeyCode(int key) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;  // same codes
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return key;
+  switch (key) {
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Delete: return 46;
+    default: return 0;
+  }
+}
+
+ModelView::ModelView(WindowModel& model, QWidget* window, int scale)
+    : QObject(window), model_(model), window_(window), scale_(scale) {
+  window_->setObjectName(model_.name());
+  build();
+  model_.onChanged = [this] { sync(); };
+  model_.onCanvasChanged = [this](const QString& name) {
+    if (QWidget* w = widgets_.value(name)) w->repaint();
+  };
+  window_->installEventFilter(this);
+  sync();
+}
+
+ModelView::~ModelView() {
+  model_.onChanged = nullptr;
+  model_.onCanvasChanged = nullptr;
+}
+
+void ModelView::guarded(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    if (onFatal) onFatal(e);
+    else std::fprintf(stderr, "%s\n", e.what());
+  }
+}
+
+void ModelView::build() {
+  for (const Control& c : model_.controls()) {
+    QWidget* w = nullptr;
+    const QString name = c.name;
+    switch (c.kind) {
+      case ControlKind::Label: {
+        auto* l = new QLabel(window_);
+        l->setWordWrap(false);
+        w = l;
+        break;
+      }
+      case ControlKind::Button: {
+        auto* b = new QPushButton(window_);
+        connect(b, &QPushButton::clicked, this, [this, name] { guarded([&] { model_.onClick(name, -1); }); });
+        w = b;
+        break;
+      }
+      case ControlKind::Option: {
+        auto* r = new QRadioButton(window_);
+        r->setAutoExclusive(false);
+        connect(r, &QRadioButton::clicked, this, [this, name] { guarded([&] { model_.onClick(name, -1); }); sync(); });
+        w = r;
+        break;
+      }
+      case ControlKind::TextBox: {
+        auto* e = new QLineEdit(window_);
+        connect(e, &QLineEdit::textEdited, this, [this, name, e](const QString& t) {
+          bool ok = true;
+          guarded([&] { ok = model_.onTextEdited(name, t); });
+          if (!ok) {
+            const Control* c = model_.find(name);
+            const int pos = e->cursorPosition();
+            e->setText(c ? c->caption : QString());
+            e->setCursorPosition(qMin(pos, e->text().size()));
+          }
+        });
+        w = e;
+        break;
+      }
+      case ControlKind::List: {
+        auto* l = new QListWidget(window_);
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        l->setStyleSheet(QStringLiteral("QListWidget::item { padding: 0px; margin: 0px; height: %1px; }").arg(16 * scale_));
+        l->setUniformItemSizes(true);
+        connect(l, &QListWidget::currentRowChanged, this, [this, name](int row) {
+          if (!syncing_ && row >= 0) guarded([&] { model_.onClick(name, row); });
+        });
+        connect(l, &QListWidget::itemClicked, this, [this, name, l](QListWidgetItem* it) {
+          const Control* c = model_.find(name);
+          const int row = l->row(it);
+          if (c && c->listIndex == row) guarded([&] { model_.onClick(name, row); });
+        });
+        w = l;
+        break;
+      }
+      case ControlKind::HScroll: {
+        auto* s = new QScrollBar(Qt::Horizontal, window_);
+        connect(s, &QScrollBar::valueChanged, this, [this, name](int v) {
+          if (!syncing_) guarded([&] { model_.onScroll(name, v); });
+        });
+        w = s;
+        break;
+      }
+      case ControlKind::Picture:
+        w = new PictureWidget(window_, [this, name] { guarded([&] { model_.onClick(name, -1); }); });
+        break;
+      case ControlKind::Canvas:
+        w = new CanvasWidget(window_, c);
+        break;
+      case ControlKind::TextArea:
+        w = new TextAreaWidget(window_, c);
+        break;
+      case ControlKind::Shape:
+      case ControlKind::Line:
+        w = new ShapeWidget(window_, c);
+        break;
+    }
+    w->setObjectName(name);
+    w->installEventFilter(this);
+    widgets_.insert(name, w);
+  }
+  // Shapes stay behind the controls they frame; lines on top of pictures.
+  for (const Control& c : model_.controls())
+    if (c.kind == ControlKind::Shape) widgets_.value(c.name)->lower();
+}
+
+void ModelView::syncControl(const Control& c, QWidget* w) {
+  w->setGeometry(px(c.left), px(c.top), qMax(1, px(c.width)), qMax(1, px(c.height)));
+  if (c.kind == ControlKind::Line) {
+    const int x1 = px(c.left), y1 = px(c.top), x2 = px(c.x2), y2 = px(c.y2);
+    w->setGeometry(qMin(x1, x2), qMin(y1, y2), qMax(1, qAbs(x2 - x1) + 1), qMax(1, qAbs(y2 - y1) + 1));
+  }
+  w->setFont(fontFor(c.fontName, c.fontSize, c.bold, scale_));
+  setColors(w, c.backColor, c.foreColor);
+  const Qt::Alignment align = (c.align == 1 ? Qt::AlignRight : c.align == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+  switch (c.kind) {
+    case ControlKind::Label: {
+      auto* l = static_cast<QLabel*>(w);
+      if (l->text() != c.caption) l->setText(c.caption);
+      l->setAlignment((c.align == 1 ? Qt::AlignRight : c.align == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+      break;
+    }
+    case ControlKind::Button: {
+      auto* b = static_cast<QPushButton*>(w);
+      b->setText(c.caption);
+      if (qobject_cast<QDialog*>(window_)) {
+        b->setDefault(c.isDefault);
+        b->setAutoDefault(c.isDefault);
+      } else {
+        b->setAutoDefault(false);
+      }
+      break;
+    }
+    case ControlKind::Option: {
+      auto* r = static_cast<QRadioButton*>(w);
+      r->setText(c.caption);
+      r->setChecked(c.checked);
+      break;
+    }
+    case ControlKind::TextBox: {
+      auto* e = static_cast<QLineEdit*>(w);
+      if (c.maxLength > 0) e->setMaxLength(c.maxLength);
+      if (e->text() != c.caption) e->setText(c.caption);
+      e->setAlignment(align);
+      break;
+    }
+    case ControlKind::List: {
+      auto* l = static_cast<QListWidget*>(w);
+      bool same = l->count() == c.items.size();
+      for (int i = 0; same && i < c.items.size(); ++i) same = l->item(i)->text() == c.items[i];
+      if (!same) {
+        l->clear();
+        l->addItems(c.items);
+      }
+      if (l->currentRow() != c.listIndex) l->setCurrentRow(c.listIndex);
+      break;
+    }
+    case ControlKind::HScroll: {
+      auto* s = static_cast<QScrollBar*>(w);
+      s->setRange(c.minimum, c.maximum);
+      s->setPageStep(1);
+      s->setValue(c.value);
+      break;
+    }
+    case ControlKind::Picture: {
+      auto* p = static_cast<PictureWidget*>(w);
+      if (!c.imagePath.isEmpty() && p->property("imagePath").toString() != c.imagePath) {
+        p->setProperty("imagePath", c.imagePath);
+        QPixmap pm(c.imagePath.startsWith(u'/') ? c.imagePath : imageDir + c.imagePath);
+        if (!pm.isNull()) p->setPixmap(pm.scaled(pm.size() * scale_, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        else p->setText(c.caption);
+      } else if (c.imagePath.isEmpty()) {
+        p->setText(c.caption);
+      }
+      break;
+    }
+    case ControlKind::Canvas:
+      static_cast<CanvasWidget*>(w)->setControl(c);
+      w->update();
+      break;
+    case ControlKind::TextArea:
+      static_cast<TextAreaWidget*>(w)->setControl(c);
+      w->update();
+      break;
+    case ControlKind::Shape:
+    case ControlKind::Line:
+      static_cast<ShapeWidget*>(w)->setControl(c);
+      w->update();
+      break;
+  }
+  w->setEnabled(c.enabled);
+  w->setVisible(c.visible);
+}
+
+void ModelView::sync() {
+  if (!window_) return;
+  syncing_ = true;
+  window_->setWindowTitle(model_.caption);
+  window_->setFont(fontFor(model_.fontName, model_.fontSize, false, scale_));
+  setColors(window_, model_.backColor, -1);
+  const QSize size(px(model_.width), px(model_.height));
+  if (window_->size() != size) window_->setFixedSize(size);
+  for (const Control& c : model_.controls())
+    if (QWidget* w = widgets_.value(c.name)) syncControl(c, w);
+  if (model_.focus != lastFocus_) {
+    lastFocus_ = model_.focus;
+    if (QWidget* w = widgets_.value(model_.focus)) w->setFocus();
+  }
+  syncTimers();
+  syncing_ = false;
+  if (model_.closed) {
+    if (auto* d = qobject_cast<QDialog*>(window_)) d->done(0);
+  }
+}
+
+void ModelView::syncTimers() {
+  for (TimerSpec& t : model_.timers()) {
+    auto it = timers_.find(t.name);
+    if (it == timers_.end()) {
+      auto* qt = new QTimer(this);
+      const QString name = t.name;
+      connect(qt, &QTimer::timeout, this, [this, name] { guarded([&] { model_.onTimer(name); }); });
+      it = timers_.emplace(t.name, std::make_pair(qt, -1)).first;
+    }
+    QTimer* qt = it->second.first;
+    if (!realTimers || !t.enabled) {
+      qt->stop();
+    } else if (!qt->isActive() || it->second.second != t.generation) {
+      qt->start(t.interval);
+    }
+    it->second.second = t.generation;
+  }
+}
+
+void ModelView::click(const QString& control, int index) {
+  QWidget* w = widgets_.value(control);
+  if (!w) return;
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    b->click();
+  } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+    if (index < 0 || index >= l->count()) return;
+    if (l->currentRow() == index) guarded([&] { model_.onClick(control, index); });
+    else l->setCurrentRow(index);
+  } else if (auto* p = dynamic_cast<PictureWidget*>(w)) {
+    p->click();
+  } else {
+    guarded([&] { model_.onClick(control, index); });
+  }
+}
+
+void ModelView::typeText(const QString& control, const QString& text) {
+  QWidget* w = widgets_.value(control);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setFocus();
+    e->selectAll();
+    e->insert(text);  // as typed: the box's length limit applies, textEdited fires
+  } else if (auto* s = qobject_cast<QScrollBar*>(w)) {
+    s->setValue(text.toInt());
+  }
+}
+
+bool ModelView::eventFilter(QObject* obj, QEvent* ev) {
+  switch (ev->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      // Key preview: the window sees each key once, before the control with the focus.
+      QWidget* focus = QApplication::focusWidget();
+      const bool target = obj == focus || (obj == window_ && (!focus || focus->window() != window_));
+      if (!target) break;
+      auto* ke = static_cast<QKeyEvent*>(ev);
+      if (ke->isAutoRepeat()) {
+        // Holding a key does not repeat an action of the window; text boxes still repeat.
+        return !qobject_cast<QLineEdit*>(obj);
+      }
+      const int vk = windowsKeyCode(ke->key());
+      const int shift = (ke->modifiers() & Qt::ShiftModifier ? 1 : 0) | (ke->modifiers() & Qt::ControlModifier ? 2 : 0);
+      bool handled = false;
+      if (ev->type() == QEvent::KeyPress) {
+        if (vk) guarded([&] { handled = model_.onKeyDown(vk, shift); });
+        if (!handled && !qobject_cast<QLineEdit*>(obj)) {
+          for (QChar ch : ke->text())
+            if (ch.isPrint()) guarded([&] { handled = model_.onKeyPress(ch) || handled; });
+        }
+      } else if (vk) {
+        guarded([&] { model_.onKeyUp(vk, shift); });
+      }
+      if (handled) return true;
+      break;
+    }
+    case QEvent::InputMethod: {
+      // Text committed by an input method reaches windows that take characters.
+      if (qobject_cast<QLineEdit*>(obj)) break;
+      auto* ie = static_cast<QInputMethodEvent*>(ev);
+      bool handled = false;
+      for (QChar ch : ie->commitString()) guarded([&] { handled = model_.onKeyPress(ch) || handled; });
+      if (handled) return true;
+      break;
+    }
+    case QEvent::Move:
+      if (obj == window_ && !window_->isMinimized()) {
+        model_.left = window_->x() * 15 / scale_;
+        model_.top = window_->y() * 15 / scale_;
+      }
+      break;
+    case QEvent::WindowStateChange:
+      if (obj == window_) {
+        const bool minimised = window_->isMinimized();
+        if (!minimised) {
+          // Shown again after being hidden: picture boxes show their backing images.
+          for (QWidget* w : widgets_)
+            if (auto* cw = dynamic_cast<CanvasWidget*>(w)) cw->restoreFromBacking();
+        }
+        if (onWindowState) guarded([&] { onWindowState(minimised); });
+      }
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(obj, ev);
+}
+
+ModelDialog::ModelDialog(WindowModel& model, QWidget* parent, int scale)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      model_(model) {
+  view_ = new ModelView(model, this, scale);
+  move(model.left * scale / 15, model.top * scale / 15);
+}
+
+void ModelDialog::reject() {
+  // Escape does not close these windows; only their own buttons do.
+  if (model_.closed) QDialog::reject();
+}
+
+void ModelDialog::closeEvent(QCloseEvent* e) {
+  if (model_.closed) {
+    e->accept();
+    return;
+  }
+  // A close from outside (the task list) ends the whole program; everything else is refused.
+  ModelView::guarded([&] { model_.onCloseRequest(e->spontaneous() ? 3 : 1); });
+  e->ignore();
+}

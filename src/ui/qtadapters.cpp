@@ -1,0 +1,48 @@
+#include "ui/qtadapters.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QEventLoop>
+
+#include "shell/messagebox.h"
+#include "ui/modelview.h"
+
+void QtDialogs::showModal(WindowModel& model) {
+  if (model.closed) return;
+  QWidget* parent = main_ ? main_.data() : nullptr;
+  if (!open_.empty()) parent = open_.back()->window();
+  ModelDialog dlg(model, parent, scale_);
+  open_.push_back(&dlg.view());
+  ModelView::guarded([&] { model.onShown(); });
+  dlg.view().sync();
+  if (!model.closed) dlg.exec();
+  open_.pop_back();
+}
+
+void QtDialogs::messageBox(const QString& title, const QString& text) {
+  WindowModel* owner = nullptr;
+  MessageBoxModel box(title, text, owner);
+  if (main_) {
+    box.left = main_->x() * 15 / scale_ + (main_->width() * 15 / scale_ - box.width) / 2;
+    box.top = main_->y() * 15 / scale_ + (main_->height() * 15 / scale_ - box.height) / 2;
+  }
+  showModal(box);
+}
+
+bool QtDialogs::mainWindowActive() const {
+  if (!open_.empty() || QApplication::activeModalWidget()) return false;
+  if (virtualFocus) return true;
+  return main_ && main_->isActiveWindow();
+}
+
+void QtFramePause::frame() {
+  if (ms_ <= 0) return;
+  // Paint what was drawn, then let the frame's time pass; clicks and keys wait until after.
+  QEventLoop loop;
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  timer.start(ms_);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}

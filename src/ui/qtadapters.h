@@ -1,0 +1,38 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+#include "shell/ports.h"
+
+class ModelView;
+
+// Modal windows as Qt dialogs over the main window.
+class QtDialogs : public Dialogs {
+ public:
+  explicit QtDialogs(int scale) : scale_(scale) {}
+  void setMainWindow(QWidget* w) { main_ = w; }
+  void showModal(WindowModel& model) override;
+  void messageBox(const QString& title, const QString& text) override;
+  bool mainWindowActive() const override;
+  // The views open now, innermost last.
+  const std::vector<ModelView*>& openViews() const { return open_; }
+  // With a script on a virtual clock the main window counts as active whenever no dialog is open.
+  bool virtualFocus = false;
+
+ private:
+  int scale_;
+  QPointer<QWidget> main_;
+  std::vector<ModelView*> open_;
+};
+
+// Waits one glide frame: shows what was drawn and lets time pass without taking input.
+class QtFramePause : public FramePause {
+ public:
+  explicit QtFramePause(int ms) : ms_(ms) {}
+  void frame() override;
+  int ms() const { return ms_; }
+
+ private:
+  int ms_;
+};

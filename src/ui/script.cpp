@@ -1,0 +1,272 @@
+#include "ui/script.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QSaveFile>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/game.h"
+#include "ui/modelview.h"
+#include "ui/qtadapters.h"
+
+namespace {
+
+// Every window the program has; a known one that is not open is "hidden".
+const QStringList kKnownWindows = {QStringLiteral("Rpgw"),  QStringLiteral("textw"),  QStringLiteral("itemw"),
+                                   QStringLiteral("monw"),  QStringLiteral("pracw"),  QStringLiteral("endw"),
+                                   QStringLiteral("convw"), QStringLiteral("deadw"),  QStringLiteral("clickw"),
+                                   QStringLiteral("okw"),   QStringLiteral("msgbox"), QStringLiteral("help")};
+
+QString unescape(const QString& s) {
+  QString out;
+  for (int i = 0; i < s.size(); ++i) {
+    if (s[i] == u'\\' && i + 1 < s.size()) {
+      const QChar n = s[i + 1];
+      if (n == u'n') { out += u'\n'; ++i; continue; }
+      if (n == u'\\') { out += u'\\'; ++i; continue; }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(Game& g, QtDialogs& dialogs, ModelView& mainView, const QString& path)
+    : g_(g), dialogs_(dialogs), main_(mainView), path_(path) {}
+
+bool ScriptRunner::load() {
+  QFile f(path_);
+  if (!f.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "%s: cannot read the script\n", qPrintable(path_));
+    return false;
+  }
+  lines_ = QString::fromUtf8(f.readAll()).split(u'\n');
+  return true;
+}
+
+void ScriptRunner::start() { schedule(); }
+
+void ScriptRunner::schedule() { QTimer::singleShot(0, this, [this] { step(); }); }
+
+void ScriptRunner::warn(const QString& message) const {
+  std::fprintf(stderr, "%s:%d: warning: %s\n", qPrintable(path_), current_, qPrintable(message));
+}
+
+void ScriptRunner::fail(const QString& message) {
+  std::fprintf(stderr, "%s:%d: %s\n", qPrintable(path_), current_, qPrintable(message));
+  finish(3);
+}
+
+void ScriptRunner::finish(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+void ScriptRunner::step() {
+  schedule();  // queued first, so that the script goes on inside a modal window this step opens
+  if (!pending_.empty()) {
+    auto action = std::move(pending_.front());
+    pending_.pop_front();
+    action();
+    return;
+  }
+  while (next_ < lines_.size()) {
+    const int lineNo = ++next_;
+    QString line = lines_[lineNo - 1];
+    if (line.endsWith(u'\r')) line.chop(1);
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(u'#')) continue;
+    current_ = lineNo;
+    runLine(lineNo, line.trimmed());
+    return;
+  }
+  finish(0);
+}
+
+ModelView* ScriptRunner::findView(const QString& window, bool forInput) {
+  ModelView* found = nullptr;
+  if (main_.model().name() == window) found = &main_;
+  for (ModelView* v : dialogs_.openViews())
+    if (v->model().name() == window) found = v;
+  if (!found) {
+    if (kKnownWindows.contains(window)) {
+      warn(QStringLiteral("window %1 is not open").arg(window));
+    } else {
+      fail(QStringLiteral("no window %1").arg(window));
+    }
+    return nullptr;
+  }
+  if (forInput) {
+    ModelView* top = dialogs_.openViews().empty() ? &main_ : dialogs_.openViews().back();
+    if (top != found) {
+      warn(QStringLiteral("window %1 is behind %2 and takes no input").arg(window, top->model().name()));
+      return nullptr;
+    }
+  }
+  return found;
+}
+
+QString ScriptRunner::shownText(ModelView& v, const QString& control) {
+  const Control* c = v.model().find(control);
+  switch (c->kind) {
+    case ControlKind::List: return c->items.join(u'\n');
+    case ControlKind::TextArea: return c->rows.join(u'\n');
+    case ControlKind::HScroll: return QString::number(c->value);
+    default: return c->caption;
+  }
+}
+
+void ScriptRunner::runLine(int lineNo, const QString& line) {
+  (void)lineNo;
+  const int sp = line.indexOf(u' ');
+  const QString cmd = sp < 0 ? line : line.left(sp);
+  const QString rest = sp < 0 ? QString() : line.mid(sp + 1);
+  const int sp2 = rest.indexOf(u' ');
+  const QString target = sp2 < 0 ? rest : rest.left(sp2);
+  const QString arg = sp2 < 0 ? QString() : rest.mid(sp2 + 1);
+  const int dot = target.indexOf(u'.');
+  const QString window = dot < 0 ? target : target.left(dot);
+  const QString control = dot < 0 ? QString() : target.mid(dot + 1);
+
+  auto controlOf = [&](ModelView* v, bool forInput) -> const Control* {
+    const Control* c = v->model().find(control);
+    if (!c) {
+      fail(QStringLiteral("no control %1.%2").arg(window, control));
+      return nullptr;
+    }
+    if (forInput && (!c->visible || !c->enabled)) {
+      warn(QStringLiteral("%1.%2 is %3").arg(window, control, c->visible ? QStringLiteral("disabled") : QStringLiteral("hidden")));
+      return nullptr;
+    }
+    return c;
+  };
+
+  if (cmd == QLatin1String("click") || cmd == QLatin1String("type")) {
+    if (control.isEmpty()) return fail(QStringLiteral("%1 needs WINDOW.CONTROL").arg(cmd));
+    ModelView* v = findView(window, true);
+    if (!v || !controlOf(v, true)) return;
+    if (cmd == QLatin1String("click")) v->click(control, arg.isEmpty() ? -1 : arg.toInt());
+    else v->typeText(control, arg);
+  } else if (cmd == QLatin1String("key")) {
+    ModelView* v = findView(window, true);
+    if (!v) return;
+    const QString keyName = rest.mid(sp2 + 1);
+    if (sp2 < 0 || keyName.isEmpty()) return fail(QStringLiteral("key needs WINDOW KEY"));
+    int key = 0;
+    QString text;
+    Qt::KeyboardModifiers mods;
+    if (keyName.size() == 1) {
+      const QChar ch = keyName[0];
+      text = keyName;
+      if (ch.isLetter() && ch.unicode() < 128) key = Qt::Key_A + (ch.toUpper().unicode() - u'A');
+      else if (ch.isDigit() && ch.unicode() < 128) key = Qt::Key_0 + (ch.unicode() - u'0');
+      else if (ch == u' ') key = Qt::Key_Space;
+      else key = ch.unicode() < 128 ? ch.unicode() : Qt::Key_unknown;
+      if (ch.isUpper()) mods = Qt::ShiftModifier;
+    } else {
+      const QKeySequence seq = QKeySequence::fromString(keyName);
+      if (seq.isEmpty() || seq[0].key() == Qt::Key_unknown) return fail(QStringLiteral("unknown key %1").arg(keyName));
+      key = seq[0].key();
+      mods = seq[0].keyboardModifiers();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) text = QStringLiteral("\r");
+      else if (key == Qt::Key_Backspace) text = QStringLiteral("\b");
+      else if (key == Qt::Key_Space) text = QStringLiteral(" ");
+    }
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* dest = focus && focus->window() == v->window() ? focus : v->window();
+    QPointer<QWidget> guard(dest);
+    // The release follows as the next step, after whatever the press opened.
+    pending_.push_front([guard, key, mods, text] {
+      if (!guard) return;
+      QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+      QCoreApplication::sendEvent(guard, &up);
+    });
+    QKeyEvent down(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(dest, &down);
+  } else if (cmd == QLatin1String("wait")) {
+    bool ok = false;
+    const qint64 ms = rest.trimmed().toLongLong(&ok);
+    if (!ok || ms < 0) return fail(QStringLiteral("wait needs milliseconds"));
+    wait(now_ + ms);
+  } else if (cmd == QLatin1String("expect")) {
+    ModelView* v = nullptr;
+    if (main_.model().name() == window) v = &main_;
+    for (ModelView* o : dialogs_.openViews())
+      if (o->model().name() == window) v = o;
+    if (!v) return fail(QStringLiteral("expect: window %1 is not open").arg(window));
+    QString expected = unescape(arg);
+    QString shown;
+    if (control.isEmpty()) {
+      expected = unescape(rest.mid(sp2 < 0 ? rest.size() : sp2 + 1));
+      shown = v->model().caption;
+    } else {
+      if (!controlOf(v, false)) return;
+      shown = shownText(*v, control);
+    }
+    if (shown != expected)
+      return fail(QStringLiteral("expect %1: wanted \"%2\", shows \"%3\"").arg(target, expected, shown));
+  } else if (cmd == QLatin1String("screenshot")) {
+    ModelView* top = dialogs_.openViews().empty() ? &main_ : dialogs_.openViews().back();
+    if (!top->window()->grab().save(rest.trimmed(), "PNG")) warn(QStringLiteral("cannot write %1").arg(rest.trimmed()));
+  } else if (cmd == QLatin1String("dump")) {
+    QSaveFile f(rest.trimmed());
+    if (!f.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write %1").arg(rest.trimmed()));
+    f.write(QJsonDocument(g_.st.toJson()).toJson(QJsonDocument::Indented));
+    if (!f.commit()) return fail(QStringLiteral("cannot write %1").arg(rest.trimmed()));
+  } else {
+    fail(QStringLiteral("unknown command %1").arg(cmd));
+  }
+}
+
+// Advances the virtual clock to `until`, firing each timer tick that falls due on its own step.
+void ScriptRunner::wait(qint64 until) {
+  std::vector<ModelView*> views{&main_};
+  for (ModelView* v : dialogs_.openViews()) views.push_back(v);
+  // Forget the clocks of windows that have closed.
+  for (auto it = dues_.begin(); it != dues_.end();) {
+    bool open = false;
+    for (ModelView* v : views) open = open || &v->model() == it->first.first;
+    it = open ? std::next(it) : dues_.erase(it);
+  }
+  const WindowModel* dueModel = nullptr;
+  QString dueTimer;
+  qint64 dueAt = until + 1;
+  for (ModelView* v : views) {
+    WindowModel& m = v->model();
+    for (TimerSpec& t : m.timers()) {
+      const auto key = std::make_pair(static_cast<const WindowModel*>(&m), t.name);
+      auto it = dues_.find(key);
+      if (!t.enabled) {
+        if (it != dues_.end()) dues_.erase(it);
+        continue;
+      }
+      if (it == dues_.end() || it->second.generation != t.generation) {
+        it = dues_.insert_or_assign(key, Due{t.generation, now_ + qMax(1, t.interval)}).first;
+      }
+      if (it->second.at < dueAt) {
+        dueAt = it->second.at;
+        dueModel = &m;
+        dueTimer = t.name;
+      }
+    }
+  }
+  if (!dueModel) {
+    now_ = until;
+    return;
+  }
+  now_ = dueAt;
+  auto& due = dues_[std::make_pair(dueModel, dueTimer)];
+  for (TimerSpec& t : const_cast<WindowModel*>(dueModel)->timers())
+    if (t.name == dueTimer) due.at = dueAt + qMax(1, t.interval);
+  // The rest of the wait comes after this tick (which may open a window).
+  pending_.push_front([this, until] { wait(until); });
+  WindowModel* m = const_cast<WindowModel*>(dueModel);
+  ModelView::guarded([&] { m->onTimer(dueTimer); });
+}
