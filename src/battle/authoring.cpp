@@ -11,43 +11,26 @@
 
 #include "battle/problembank.h"
 #include "battle/typeset.h"
+#include "shell/check.h"
 #include "shell/game.h"
+#include "shell/startup.h"
 #include "text/cp932.h"
 #include "text/gamefiles.h"
-#include "text/recordfile.h"
 
 namespace {
 
 QString WithSlash(const QString& dir) { return dir.isEmpty() || dir.endsWith(u'/') ? dir : dir + u'/'; }
 
-// Column and row pairs of a coordinate table, from index `first` on.
-template <class T>
-void ReadCells(const QString& path, int first, T& cols, T& rows) {
-  TextRecordFile f = TextRecordFile::open(path);
-  for (int k = first; !f.atEnd(); ++k) {
-    if (!T::inRange(k)) f.fail(QStringLiteral("表の行が多すぎます"));
-    cols(k) = f.readInt32();
-    rows(k) = f.readInt32();
-  }
-}
-
-QImage ReadPicture(const QString& path) {
-  QImage im(path);
-  if (im.isNull()) throw DataError(path, 0, QStringLiteral("絵を読めません"));
-  return im.convertToFormat(QImage::Format_RGB32);
-}
-
-// The glyph sheet is required; the monster sheet only adds the portrait.
+// The glyph sheet and its table are required; the monster sheet only adds the portrait.
 void LoadBattleSheets(Game& g, const QString& gameDir) {
-  const QString gra = gamefiles::resolve(WithSlash(gameDir), QStringLiteral("GRA3/"));
-  g.sheets.glyphs = ReadPicture(gamefiles::resolve(gra, QStringLiteral("glyphs.png")));
-  ReadCells(gamefiles::resolve(gra, QStringLiteral("numxy.dat")), 0, g.st.glyphSheetCol, g.st.glyphSheetRow);
-  const QString monsters = gamefiles::resolve(gra, QStringLiteral("monsters.png"));
-  const QString cells = gamefiles::resolve(gra, QStringLiteral("moncxy.dat"));
-  if (QFileInfo::exists(monsters) && QFileInfo::exists(cells)) {
-    g.sheets.monsters = ReadPicture(monsters);
-    ReadCells(cells, 1, g.st.monsterSheetCol, g.st.monsterSheetRow);
-  }
+  SetDirectories(g, gameDir);
+  CheckReport report;  // tables that have nothing to do with the battle pictures do not matter here
+  LoadStaticData(g, &report);
+  for (const DataError& e : report.faults)
+    if (e.file().endsWith(QStringLiteral("numxy.dat"), Qt::CaseInsensitive)) throw e;
+  LoadSheets(g);
+  if (g.sheets.glyphs.isNull())
+    throw DataError(gamefiles::resolve(g.st.graphicsDir, QStringLiteral("glyphs.png")), 0, QStringLiteral("字形の絵がありません"));
 }
 
 QString Unescape(const QString& codes) {

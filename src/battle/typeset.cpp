@@ -509,6 +509,8 @@ void ShowProblem(Game& g) {
     Shown(g, QStringLiteral("mp"));
   }
 
+  // An entry cut short by a time-out and then a flight never got its line end: start afresh.
+  TypesetCode(g, kLineEnd, 1);
   ClearTypesetCanvas(g, 1);
   ClearTypesetCanvas(g, 2);
   b.pract1.clear();

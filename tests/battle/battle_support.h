@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
+#include <memory>
 
 #include "battle/typeset.h"
 #include "shell/game.h"
@@ -44,6 +45,12 @@ inline void UseSyntheticGlyphs(Game& g) {
     g.st.glyphSheetCol(i) = i;
     g.st.glyphSheetRow(i) = 0;
   }
+}
+
+inline std::unique_ptr<Game> NewGameWithGlyphs() {
+  auto g = std::make_unique<Game>();
+  UseSyntheticGlyphs(*g);
+  return g;
 }
 
 // The picture a canvas should show, painted from the positions the layout rules give.

@@ -16,11 +16,7 @@ constexpr int kCursor = glyph::kCursor;
 const QString BS(QChar(8));
 const QString CR(QChar(13));
 
-std::unique_ptr<Game> NewGame() {
-  auto g = std::make_unique<Game>();
-  UseSyntheticGlyphs(*g);
-  return g;
-}
+std::unique_ptr<Game> NewGame() { return NewGameWithGlyphs(); }
 
 const QImage& Answer(Game& g) { return TypesetCanvas(g, 3).screen; }
 
