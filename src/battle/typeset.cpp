@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cstring>
 
 #include "shell/game.h"
 #include "text/textutil.h"
@@ -379,30 +380,57 @@ void ClearTypesetCanvas(Game& g, int target) {
   Shown(g, TypesetControlName(target));
 }
 
-void BlitBlock(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, int w, int h, RasterOp op) {
-  if (dst.isNull() || dst.depth() != 32 || (!src.isNull() && src.depth() != 32)) return;
-  const int i0 = std::max(0, -dx), i1 = std::min(w, dst.width() - dx);
-  const int j0 = std::max(0, -dy), j1 = std::min(h, dst.height() - dy);
+namespace {
+
+// Black stands for the source outside the picture.
+template <RasterOp op>
+void ApplyBlack(QRgb* d, int from, int to) {
+  if constexpr (op != RasterOp::Xor) std::fill(d + from, d + to, kBlack);
+}
+
+template <RasterOp op>
+void BlitRows(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, int w, int h) {
+  const int dw = dst.width(), dh = dst.height();
+  const int sw = src.isNull() ? 0 : src.width(), sh = src.isNull() ? 0 : src.height();
+  const int i0 = std::max(0, -dx), i1 = std::min(w, dw - dx);
+  const int j0 = std::max(0, -dy), j1 = std::min(h, dh - dy);
   if (i0 >= i1 || j0 >= j1) return;
+  // Columns i0..ia and ib..i1 lie outside the source picture, ia..ib inside.
+  const int ia = std::clamp(-sx, i0, i1), ib = std::clamp(sw - sx, ia, i1);
   uchar* dbase = dst.bits();
   const qsizetype dbpl = dst.bytesPerLine();
-  const uchar* sbase = src.isNull() ? nullptr : src.constBits();
-  const qsizetype sbpl = src.bytesPerLine();
+  const uchar* sbase = sw ? src.constBits() : nullptr;
+  const qsizetype sbpl = sw ? src.bytesPerLine() : 0;
   for (int j = j0; j < j1; ++j) {
     QRgb* d = reinterpret_cast<QRgb*>(dbase + (dy + j) * dbpl) + dx;
     const int syy = sy + j;
-    // Source pixels outside the picture read as black, so a copy always covers the whole block.
-    const QRgb* s = (sbase && syy >= 0 && syy < src.height())
-                        ? reinterpret_cast<const QRgb*>(sbase + syy * sbpl) : nullptr;
-    for (int i = i0; i < i1; ++i) {
-      const int sxx = sx + i;
-      const QRgb v = (s && sxx >= 0 && sxx < src.width()) ? s[sxx] : kBlack;
-      switch (op) {
-        case RasterOp::Copy: d[i] = v; break;
-        case RasterOp::And: d[i] &= v; break;
-        case RasterOp::Xor: d[i] = (d[i] ^ v) | 0xFF000000u; break;
+    if (!sbase || syy < 0 || syy >= sh) {
+      ApplyBlack<op>(d, i0, i1);
+      continue;
+    }
+    const QRgb* s = reinterpret_cast<const QRgb*>(sbase + syy * sbpl) + sx;
+    ApplyBlack<op>(d, i0, ia);
+    if constexpr (op == RasterOp::Copy) {
+      if (ib - ia == glyph::kCellW) std::memcpy(d + ia, s + ia, sizeof(QRgb) * glyph::kCellW);  // a whole cell row, inline
+      else std::copy(s + ia, s + ib, d + ia);
+    } else {
+      for (int i = ia; i < ib; ++i) {
+        if constexpr (op == RasterOp::And) d[i] &= s[i];
+        else d[i] = (d[i] ^ s[i]) | 0xFF000000u;
       }
     }
+    ApplyBlack<op>(d, ib, i1);
+  }
+}
+
+}  // namespace
+
+void BlitBlock(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, int w, int h, RasterOp op) {
+  if (dst.isNull() || dst.depth() != 32 || (!src.isNull() && src.depth() != 32)) return;
+  switch (op) {
+    case RasterOp::Copy: BlitRows<RasterOp::Copy>(dst, dx, dy, src, sx, sy, w, h); break;
+    case RasterOp::And: BlitRows<RasterOp::And>(dst, dx, dy, src, sx, sy, w, h); break;
+    case RasterOp::Xor: BlitRows<RasterOp::Xor>(dst, dx, dy, src, sx, sy, w, h); break;
   }
 }
 
@@ -412,8 +440,22 @@ void DrawGlyph(Game& g, int glyphNo, int x, int y, int target) {
   Canvas& c = TypesetCanvas(g, target);
   const int sx = kCellW * g.st.glyphSheetCol(glyphNo);
   const int sy = kCellH * g.st.glyphSheetRow(glyphNo);
-  BlitBlock(c.screen, x, y, sheet, sx, sy, kCellW, kCellH);   // the screen pass
-  BlitBlock(c.backing, x, y, sheet, sx, sy, kCellW, kCellH);  // the image pass
+  const bool inside = x >= 0 && y >= 0 && x + kCellW <= c.screen.width() && y + kCellH <= c.screen.height() &&
+                      c.backing.size() == c.screen.size() && !sheet.isNull() && sx >= 0 && sy >= 0 &&
+                      sx + kCellW <= sheet.width() && sy + kCellH <= sheet.height();
+  if (!inside) {
+    BlitBlock(c.screen, x, y, sheet, sx, sy, kCellW, kCellH);   // the screen pass
+    BlitBlock(c.backing, x, y, sheet, sx, sy, kCellW, kCellH);  // the image pass
+    return;
+  }
+  // The whole cell lies inside the sheet and the canvas: plain row copies.
+  const uchar* src = sheet.constBits() + sy * sheet.bytesPerLine() + sx * sizeof(QRgb);
+  const qsizetype sbpl = sheet.bytesPerLine();
+  for (QImage* im : {&c.screen, &c.backing}) {  // the screen pass, then the image pass
+    uchar* dst = im->bits() + y * im->bytesPerLine() + x * sizeof(QRgb);
+    const qsizetype dbpl = im->bytesPerLine();
+    for (int j = 0; j < kCellH; ++j) std::memcpy(dst + j * dbpl, src + j * sbpl, sizeof(QRgb) * kCellW);
+  }
 }
 
 void RedrawCode(Game& g, QChar code, int x0, int y0, int target) {
