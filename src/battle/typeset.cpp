@@ -198,6 +198,10 @@ void CloseFraction(Game& g, int x, int y, int target) {
 
 void TypeFraction(Game& g, int x, int y, int target) {
   TypesetState& t = g.typeset;
+  // Structures nest one way only: a root inside a fraction part. A fraction under a root would
+  // have the root's bar run through its numerator, and a fraction step inside a root would
+  // carry the root across the bar; both are refused, as the bracket is inside a root.
+  if (t.rootOpen != 0) return;
   const int s = t.fractionSlot;
   switch (t.fractionStep) {
     case 0:  // opening: the denominator comes first, below the bar
@@ -481,7 +485,9 @@ void RedrawCode(Game& g, QChar code, int x0, int y0, int target) {
       t.redrawRootStart = t.redrawColumn;
       t.redrawRootOpen = 1;
     } else if (t.redrawRootStart != t.redrawColumn) {
-      HLine(TypesetCanvas(g, target), 8 * t.redrawRootStart + x0, 8 * t.redrawColumn + x0 + 4, y, kWhite);
+      // The bar ends at the radicand's last cell, where typing leaves it once the cursor has
+      // covered its end: nothing covers the end of a redrawn part.
+      HLine(TypesetCanvas(g, target), 8 * t.redrawRootStart + x0, 8 * t.redrawColumn + x0, y, kWhite);
       t.redrawRootOpen = 0;
     }
   } else if (code == u'j') {

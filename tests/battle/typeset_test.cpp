@@ -60,6 +60,12 @@ TEST(Typeset, FractionsPutTheDenominatorFirstAndCentreTheShorterPart) {
        [](Picture& p) { p.glyph(2, 24, 10).glyph(3, 32, 20).glyph(1, 32, 1).bar(34, 44, 18).glyph(kCursor, 40, 10); }},
       {"kk", "k", [](Picture& p) { p.glyph(kCursor, 24, 20); }},
       {"k3kk", "k3k", [](Picture& p) { p.glyph(3, 24, 20).glyph(kCursor, 24, 1); }},
+      // a root in a centred part: its bar ends at the radicand's last cell
+      {"k12345kr2rk", "k12345kr2rk",
+       [](Picture& p) {
+         for (int i = 0; i < 5; ++i) p.glyph(1 + i, 24 + 8 * i, 20);
+         p.glyph(19, 36, 1).glyph(2, 44, 1).bar(44, 52, 1).bar(28, 68, 19).glyph(kCursor, 64, 10);
+       }},
   });
 }
 
@@ -91,6 +97,9 @@ TEST(Typeset, PowersRootsAndTheSystemBracket) {
        }},
       {"r1[", "r1", [](Picture& p) { p.glyph(19, 24, 10).glyph(1, 32, 10).glyph(kCursor, 40, 10); }},
       {"k1[", "k1", [](Picture& p) { p.glyph(1, 24, 20).glyph(kCursor, 32, 20); }},
+      // no fraction under a root: its bar would run through the numerator
+      {"r1k", "r1", [](Picture& p) { p.glyph(19, 24, 10).glyph(1, 32, 10).glyph(kCursor, 40, 10); }},
+      {"kr1k", "kr1", [](Picture& p) { p.glyph(19, 24, 20).glyph(1, 32, 20).glyph(kCursor, 40, 20); }},
       // outside the alphabet: nothing drawn, nothing kept
       {"Xq 7", "7", [](Picture& p) { p.glyph(7, 24, 10).glyph(kCursor, 32, 10); }},
   });
@@ -130,7 +139,7 @@ TEST(Typeset, BackspaceUndoesEachStructure) {
   const std::pair<QString, QString> cases[] = {
       {"", "k3k2k"}, {"", "k12k5k"}, {"k12", "k"}, {"k12k", "5k"}, {"k5k12", "k"}, {"k5k1", "2k"},
       {"x", "2j"}, {"x=", "r2r"}, {"r2", "r"}, {"r", "2r+3"}, {"x=1", "[y=2"}, {"x=1[y", "=k3k2k"},
-      {"k123k", "45k"}, {"x", "k1k2k+rk3k4kr"}, {"12345678901234567890123456", "r"}, {"", "r5rk1k2kn3j"},
+      {"k123k", "45k"}, {"x", "k1k2k+kr3rk4k"}, {"12345678901234567890123456", "r"}, {"", "r5rk1k2kn3j"},
       {"k2r5r", "kxk"}, {"2", "3j4j"}, {"", "1234567890123456789012345678"}, {"k1k2k+k3k4k", "+k5k6k"},
   };
   for (const auto& [prefix, more] : cases) {
@@ -242,24 +251,39 @@ TEST(Typeset, TargetsDrawOnTheirOwnCanvases) {
   EXPECT_TRUE(SamePicture(Answer(*g), Picture().glyph(3, 24, 10).glyph(kCursor, 32, 10).image()));
 }
 
-// Any sequence of codes keeps the layout state inside its tables, and backspacing everything
-// empties the entry.
-TEST(Typeset, RandomTypingStaysInsideTheTables) {
-  const QString alphabet = QStringLiteral("0123456789+-p*/()xyabc=<>nm,.rjk[rjkkk") + BS + BS + BS + BS;
+// Any sequence of codes keeps the layout state inside its tables; backspacing what was typed
+// after a point gives the picture of typing up to that point afresh.
+TEST(Typeset, RandomTypingAndBackspacing) {
+  const QString alphabet = QStringLiteral("0123456789+-p*/()xyabc=<>nm,.rjk[rjkkkk");
   std::mt19937 rng(20240601);
-  for (int round = 0; round < 300; ++round) {
+  int compared = 0;
+  for (int round = 0; round < 600; ++round) {
     auto g = NewGame();
     const int target = 1 + round % 3;
-    for (int i = 0; i < 120; ++i) {
-      TypesetCode(*g, alphabet[int(rng() % alphabet.size())], target);
-      const TypesetState& t = g->typeset;
-      ASSERT_GE(t.column, 0);
-      ASSERT_LE(t.column, 27);
-      ASSERT_LE(t.codeText.size(), 256);
-    }
-    for (int i = 0; i < 400 && !g->typeset.codeText.isEmpty(); ++i) TypesetCode(*g, BS, target);
-    EXPECT_EQ(g->typeset.codeText, "");
-    EXPECT_EQ(g->typeset.column, 0);
-    EXPECT_EQ(g->typeset.lineOffset, 0);
+    const auto typeRandom = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        const QChar c = rng() % 6 == 0 ? QChar(8) : alphabet[int(rng() % alphabet.size())];
+        TypesetCode(*g, c, target);
+        const TypesetState& t = g->typeset;
+        ASSERT_GE(t.column, 0);
+        ASSERT_LE(t.column, 27);
+        ASSERT_LE(t.codeText.size(), 256);
+      }
+    };
+    typeRandom(int(rng() % 30));
+    if (g->typeset.centredCursor) continue;
+    const QString prefix = g->typeset.codeText;
+    for (int i = 1 + int(rng() % 12); i > 0; --i) TypesetCode(*g, alphabet[int(rng() % alphabet.size())], target);
+    for (int i = 0; i < 100 && g->typeset.codeText.size() > prefix.size(); ++i) TypesetCode(*g, BS, target);
+    if (g->typeset.codeText != prefix || g->typeset.centredCursor) continue;  // a power took its digit along
+    TypesetCode(*g, QString(), target);
+    auto fresh = NewGame();
+    Type(*fresh, prefix, target);
+    TypesetCode(*fresh, QString(), target);
+    ++compared;
+    ASSERT_TRUE(SamePicture(TypesetCanvas(*g, target).screen, TypesetCanvas(*fresh, target).screen))
+        << prefix.toStdString() << " round " << round;
+    ASSERT_EQ(g->typeset.column, fresh->typeset.column) << prefix.toStdString();
   }
+  EXPECT_GT(compared, 200);
 }
