@@ -212,6 +212,7 @@ class Parser {
       const QStringView line = lines_[i_++];
       if (line.size() < 5) {
         r.listEndIsRecordStart = FirstLower(line) == u'm';
+        r.listEndHasComma = line.contains(u',');
         r.listEndLine = i_;
         break;
       }
@@ -351,6 +352,10 @@ void CheckFile(const ProblemFile& pf, Game& scratch, std::vector<DataError>& fau
     }
     if (!right)
       faults.emplace_back(pf.path, r.startLine, QStringLiteral("問題 %1: 入力できる正解（値 -1）の解答がありません").arg(p));
+    if (r.listEndHasComma)
+      faults.emplace_back(pf.path, r.listEndLine,
+                          QStringLiteral("問題 %1: この行は 5 文字に満たないので解答にならず、解答の並びがここで終わります"
+                                         "（7,-1, のように 2 つ目の , まで書きます）").arg(p));
     if (r.listEndIsRecordStart)
       faults.emplace_back(pf.path, r.listEndLine,
                           QStringLiteral("問題 %1: 解答の並びが次の問題の m の行で終わるので、その問題は読み飛ばされます"

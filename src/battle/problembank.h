@@ -24,6 +24,7 @@ struct ProblemRecord {
   int answerLines[11] = {};
   int listEndLine = 0;                 // the short line that ended the answers
   bool listEndIsRecordStart = false;   // ...was an m line, so the next record is skipped
+  bool listEndHasComma = false;        // ...looked like an answer too short to count
 };
 
 struct ProblemFile {

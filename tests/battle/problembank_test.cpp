@@ -239,12 +239,13 @@ TEST(ProblemBankCheck, FindsEveryFaultOfAFile) {
       "a\n"
       "1,1,1,1\n"
       "2,3,no right answer\n"
+      "3,-1\n"          // 48: too short to be an answer
       "\n");
   const std::vector<DataError> faults = Faults(text.toUtf8().constData());
   const QString all = Dump(faults);
   const std::pair<int, const char*> expected[] = {
       {0, "5 問しか"}, {25, "上段"}, {25, "正解"}, {27, "'X'"}, {29, "制限時間"}, {30, "入力できません"},
-      {31, "空"}, {33, "2 度目"}, {34, "読み飛ばされます"}, {40, "正解"}, {42, "["}, {44, "組めません"},
+      {31, "空"}, {33, "2 度目"}, {34, "読み飛ばされます"}, {40, "正解"}, {42, "["}, {44, "組めません"}, {48, "5 文字"},
   };
   for (const auto& [line, words] : expected) EXPECT_TRUE(HasFault(faults, line, words)) << line << " " << all.toStdString();
   EXPECT_EQ(faults.size(), std::size(expected)) << all.toStdString();
