@@ -17,6 +17,7 @@ struct Sheets {
   QImage masks;     // Picture3: 512 x 64
   QImage monsters;  // 512 x 128
   QImage glyphs;    // 303 x 19
+  QImage hero;      // the hero's 32 x 32 portrait, transparent background
 };
 
 // A picture box that keeps a backing image: what is on screen now, and what a repaint shows.
@@ -38,6 +39,16 @@ struct BattleCanvases {
   std::function<void(const QString&)> shown;
 };
 
+// What the map timer keeps between ticks, and the glide guard: no tick runs inside a glide;
+// one that falls due meanwhile runs once after it.
+struct MapClock {
+  int tickCount = 0;
+  bool wasInactive = false;
+  int eventTurn = 0;
+  int gliding = 0;
+  bool tickQueued = false;
+};
+
 // What every rule works on: the one GameState and the ports to the outside.
 struct Game {
   GameState st;
@@ -49,6 +60,7 @@ struct Game {
   FramePause* pause = nullptr;
   WindowModel* main = nullptr;      // Rpgw, the main window
   Canvas map;                       // mapw: 640 x 384
+  MapClock mapClock;
   BattleCanvases battle;            // pracw's picture boxes and problem labels
   TypesetState typeset;             // the typesetting engine's layout state
   // Called after drawing into a canvas so that a view shows the screen image now.

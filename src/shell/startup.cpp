@@ -8,6 +8,7 @@
 #include "shell/game.h"
 #include "text/gamefiles.h"
 #include "text/recordfile.h"
+#include "world/mapfile.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ void LoadSheets(Game& g) {
   g.sheets.masks = load("masks.png");
   g.sheets.monsters = load("monsters.png");
   g.sheets.glyphs = load("glyphs.png");
+  g.sheets.hero = QImage(gamefiles::resolve(dir, QStringLiteral("hero.png")));
 }
 
 void RunStartup(Game& g, const QString& programFolder) {
@@ -142,13 +144,5 @@ void RunStartup(Game& g, const QString& programFolder) {
   ReadSlotNames(g);
   SeedProblemCursors(g);
   LoadSheets(g);
-  // The per-map values as on entering a map.
-  GameState& s = g.st;
-  s.heroFrame = 1;
-  s.footstepPhase = 1;
-  s.bagAction = 1;
-  for (int k = 1; k <= 4; ++k) {
-    s.eventStep(k) = 1;
-    s.eventCodes(k).clear();
-  }
+  ResetMapState(g);
 }
