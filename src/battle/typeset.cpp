@@ -78,6 +78,31 @@ void HLine(Canvas& c, int x1, int x2, int y, QRgb colour) {
   }
 }
 
+// Copies a w x h block from (sx, sy) of `src` to (dx, dy) of `dst` (both 32-bit), clipped to
+// `dst`; source pixels outside the picture read as black, so a copy always covers the block.
+void CopyBlock(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, int w, int h) {
+  if (dst.isNull() || dst.depth() != 32 || (!src.isNull() && src.depth() != 32)) return;
+  const int sw = src.isNull() ? 0 : src.width(), sh = src.isNull() ? 0 : src.height();
+  const int i0 = std::max(0, -dx), i1 = std::min(w, dst.width() - dx);
+  const int j0 = std::max(0, -dy), j1 = std::min(h, dst.height() - dy);
+  if (i0 >= i1 || j0 >= j1) return;
+  const int ia = std::clamp(-sx, i0, i1), ib = std::clamp(sw - sx, ia, i1);  // inside the source
+  uchar* dbase = dst.bits();
+  const qsizetype dbpl = dst.bytesPerLine();
+  for (int j = j0; j < j1; ++j) {
+    QRgb* d = reinterpret_cast<QRgb*>(dbase + (dy + j) * dbpl) + dx;
+    const int syy = sy + j;
+    if (sw == 0 || syy < 0 || syy >= sh) {
+      std::fill(d + i0, d + i1, kBlack);
+      continue;
+    }
+    const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(syy)) + sx;
+    std::fill(d + i0, d + ia, kBlack);
+    std::copy(s + ia, s + ib, d + ia);
+    std::fill(d + ib, d + i1, kBlack);
+  }
+}
+
 int CursorX(const TypesetState& t) {
   if (t.centredCursor) return t.partDrawX(t.fractionSlot) + 8 * t.centredLeft(t.fractionSlot) - 8;
   return 8 * t.column + 24;
@@ -384,60 +409,6 @@ void ClearTypesetCanvas(Game& g, int target) {
   Shown(g, TypesetControlName(target));
 }
 
-namespace {
-
-// Black stands for the source outside the picture.
-template <RasterOp op>
-void ApplyBlack(QRgb* d, int from, int to) {
-  if constexpr (op != RasterOp::Xor) std::fill(d + from, d + to, kBlack);
-}
-
-template <RasterOp op>
-void BlitRows(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, int w, int h) {
-  const int dw = dst.width(), dh = dst.height();
-  const int sw = src.isNull() ? 0 : src.width(), sh = src.isNull() ? 0 : src.height();
-  const int i0 = std::max(0, -dx), i1 = std::min(w, dw - dx);
-  const int j0 = std::max(0, -dy), j1 = std::min(h, dh - dy);
-  if (i0 >= i1 || j0 >= j1) return;
-  // Columns i0..ia and ib..i1 lie outside the source picture, ia..ib inside.
-  const int ia = std::clamp(-sx, i0, i1), ib = std::clamp(sw - sx, ia, i1);
-  uchar* dbase = dst.bits();
-  const qsizetype dbpl = dst.bytesPerLine();
-  const uchar* sbase = sw ? src.constBits() : nullptr;
-  const qsizetype sbpl = sw ? src.bytesPerLine() : 0;
-  for (int j = j0; j < j1; ++j) {
-    QRgb* d = reinterpret_cast<QRgb*>(dbase + (dy + j) * dbpl) + dx;
-    const int syy = sy + j;
-    if (!sbase || syy < 0 || syy >= sh) {
-      ApplyBlack<op>(d, i0, i1);
-      continue;
-    }
-    const QRgb* s = reinterpret_cast<const QRgb*>(sbase + syy * sbpl) + sx;
-    ApplyBlack<op>(d, i0, ia);
-    if constexpr (op == RasterOp::Copy) {
-      if (ib - ia == glyph::kCellW) std::memcpy(d + ia, s + ia, sizeof(QRgb) * glyph::kCellW);  // a whole cell row, inline
-      else std::copy(s + ia, s + ib, d + ia);
-    } else {
-      for (int i = ia; i < ib; ++i) {
-        if constexpr (op == RasterOp::And) d[i] &= s[i];
-        else d[i] = (d[i] ^ s[i]) | 0xFF000000u;
-      }
-    }
-    ApplyBlack<op>(d, ib, i1);
-  }
-}
-
-}  // namespace
-
-void BlitBlock(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, int w, int h, RasterOp op) {
-  if (dst.isNull() || dst.depth() != 32 || (!src.isNull() && src.depth() != 32)) return;
-  switch (op) {
-    case RasterOp::Copy: BlitRows<RasterOp::Copy>(dst, dx, dy, src, sx, sy, w, h); break;
-    case RasterOp::And: BlitRows<RasterOp::And>(dst, dx, dy, src, sx, sy, w, h); break;
-    case RasterOp::Xor: BlitRows<RasterOp::Xor>(dst, dx, dy, src, sx, sy, w, h); break;
-  }
-}
-
 void DrawGlyph(Game& g, int glyphNo, int x, int y, int target) {
   if (!decltype(g.st.glyphSheetCol)::inRange(glyphNo)) return;
   const QImage& sheet = GlyphSheet(g);
@@ -448,8 +419,8 @@ void DrawGlyph(Game& g, int glyphNo, int x, int y, int target) {
                       c.backing.size() == c.screen.size() && !sheet.isNull() && sx >= 0 && sy >= 0 &&
                       sx + kCellW <= sheet.width() && sy + kCellH <= sheet.height();
   if (!inside) {
-    BlitBlock(c.screen, x, y, sheet, sx, sy, kCellW, kCellH);   // the screen pass
-    BlitBlock(c.backing, x, y, sheet, sx, sy, kCellW, kCellH);  // the image pass
+    CopyBlock(c.screen, x, y, sheet, sx, sy, kCellW, kCellH);   // the screen pass
+    CopyBlock(c.backing, x, y, sheet, sx, sy, kCellW, kCellH);  // the image pass
     return;
   }
   // The whole cell lies inside the sheet and the canvas: plain row copies.
@@ -552,8 +523,8 @@ void ShowProblem(Game& g) {
     QImage& sheet = g.sheets.monsters;
     if (!sheet.isNull() && sheet.format() != QImage::Format_RGB32) sheet = sheet.convertToFormat(QImage::Format_RGB32);
     const int sx = 32 * st.monsterSheetCol(n), sy = 32 * st.monsterSheetRow(n);
-    BlitBlock(b.mp.screen, 0, 0, sheet, sx, sy, 32, 32);
-    BlitBlock(b.mp.backing, 0, 0, sheet, sx, sy, 32, 32);
+    CopyBlock(b.mp.screen, 0, 0, sheet, sx, sy, 32, 32);
+    CopyBlock(b.mp.backing, 0, 0, sheet, sx, sy, 32, 32);
     Shown(g, QStringLiteral("mp"));
   }
 

@@ -7,7 +7,6 @@
 
 struct Game;
 struct Canvas;
-class QImage;
 
 // Mathematics in the battle window is built from one-character glyph codes, fed to the engine
 // one at a time and drawn from 8 x 16 glyph cells onto one of three canvases:
@@ -91,10 +90,3 @@ void ClearTypesetCanvas(Game& g, int target);
 // Shows problem battleProblem of bank slot battleGroup: the monster's portrait in mp, each part
 // typeset on pracg1/pracg2 or, without a typeset line, as the plain text of pract1/pract2.
 void ShowProblem(Game& g);
-
-// Raster operations of the glyph and picture copies.
-enum class RasterOp { Copy, And, Xor };
-// Copies a w x h block from (sx, sy) of `src` to (dx, dy) of `dst`, both 32-bit RGB images,
-// clipped to both images: nothing is read or written outside them.
-void BlitBlock(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, int w, int h,
-               RasterOp op = RasterOp::Copy);
