@@ -19,6 +19,7 @@
 #include "shell/startup.h"
 #include "shell/title.h"
 #include "text/errors.h"
+#include "ui/helpviewer.h"
 #include "ui/modelview.h"
 #include "ui/qtadapters.h"
 #include "ui/script.h"
@@ -198,6 +199,8 @@ int main(int argc, char** argv) {
                             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   ModelView mainView(mainModel, &mainWidget, opt.scale);
   dialogs.setMainWindow(&mainWidget);
+  QtHelpViewer helpViewer(g.st.helpFile, &mainWidget, opt.scale);
+  g.help = &helpViewer;
   mainWidget.move(0, 0);
   mainWidget.show();
 

@@ -143,6 +143,5 @@ void RunStartup(Game& g, const QString& programFolder) {
   LoadStaticData(g);
   ReadSlotNames(g);
   SeedProblemCursors(g);
-  LoadSheets(g);
   ResetMapState(g);
 }

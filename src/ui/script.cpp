@@ -50,7 +50,24 @@ bool ScriptRunner::load() {
   return true;
 }
 
-void ScriptRunner::start() { schedule(); }
+void ScriptRunner::start() {
+  // The script begins once the main window has been painted.
+  main_.window()->installEventFilter(this);
+  QTimer::singleShot(2000, this, [this] {
+    if (!started_) {
+      started_ = true;
+      schedule();
+    }
+  });
+}
+
+bool ScriptRunner::eventFilter(QObject* obj, QEvent* ev) {
+  if (ev->type() == QEvent::Paint && !started_) {
+    started_ = true;
+    schedule();
+  }
+  return QObject::eventFilter(obj, ev);
+}
 
 void ScriptRunner::schedule() { QTimer::singleShot(0, this, [this] { step(); }); }
 
