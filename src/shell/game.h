@@ -63,6 +63,9 @@ struct Game {
   MapClock mapClock;
   BattleCanvases battle;            // pracw's picture boxes and problem labels
   TypesetState typeset;             // the typesetting engine's layout state
+  // Where the bag window goes when a battle opens it: the lower right corner it aligns to, in
+  // twips on the screen; (0, 0) on the map (the bag then centres itself over the main window).
+  int bagAnchorRight = 0, bagAnchorBottom = 0;
   // Called after drawing into a canvas so that a view shows the screen image now.
   std::function<void()> mapShown;
   bool noSoundMessage = false;      // --no-sound: silent without telling
