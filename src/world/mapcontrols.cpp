@@ -146,9 +146,9 @@ bool HandleMapClick(Game& g, const QString& control) {
     if (g.help) g.help->context(1002);
     focusArrows(g);
   } else if (control == QLatin1String("Command2")) {
-    windowCommand(g, OpenFoodBag);
+    windowCommand(g, [](Game& game) { OpenFoodBag(game); });
   } else if (control == QLatin1String("Command3")) {
-    windowCommand(g, OpenItemBag);
+    windowCommand(g, [](Game& game) { OpenItemBag(game); });
   } else if (control == QLatin1String("Command4")) {
     windowCommand(g, OpenCrestWindow);
   } else if (control == QLatin1String("Command5")) {

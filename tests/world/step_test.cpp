@@ -230,6 +230,8 @@ TEST_F(StepTest, CommandButtons) {
   EXPECT_EQ(help.calls, QStringList{QStringLiteral("context 1002")});
   EXPECT_EQ(g.st.animationPaused, -1);
   EXPECT_EQ(main.focus, QStringLiteral("button1"));
+  for (int bag = 0; bag < 2; ++bag)
+    dialogs.expect([](WindowModel& w) { w.onClick(QStringLiteral("Command5"), 0); });  // itemw: cancel
   dialogs.expect([](WindowModel& w) { w.onClick(QStringLiteral("Command2"), 0); });  // endw: cancel
   for (const char* name : {"Command2", "Command3", "Command4", "Command5", "Command6"}) {
     main.focus = QString::fromLatin1(name);
@@ -237,7 +239,7 @@ TEST_F(StepTest, CommandButtons) {
     EXPECT_EQ(main.focus, QStringLiteral("button1"));
     EXPECT_EQ(g.st.commandBusy, 0);
   }
-  EXPECT_EQ(dialogs.shown, (std::vector<QString>{QStringLiteral("endw")}));
+  EXPECT_EQ(dialogs.shown, (std::vector<QString>{QStringLiteral("itemw"), QStringLiteral("itemw"), QStringLiteral("endw")}));
   EXPECT_TRUE(dialogs.unexpected.empty());
   EXPECT_EQ(quitStatus, -1);
   restart(10, 10);
