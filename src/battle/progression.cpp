@@ -9,7 +9,7 @@
 namespace {
 
 // 1..10 for the wisdom and luck lines.
-int drawGain(Game& g) { return int(g.random->next() * 10 + 1); }
+int drawGain(Game& g) { return int((g.random ? g.random->next() : 0.0) * 10 + 1); }
 
 }  // namespace
 

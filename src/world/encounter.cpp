@@ -27,6 +27,7 @@ int EncounterLevel(const GameState& st, int col, int row) {
 
 int DrawEncounterSlot(Game& g) {
   const GameState& st = g.st;
+  if (!g.random) return 0;
   const int d = EncounterLevel(st, st.heroCol, st.heroRow);
   int s = int(d * g.random->next()) + 1;  // 1..d; 1 when d is 0
   const int r = int(g.random->next() * 7);  // 0..6
@@ -57,10 +58,11 @@ void EngageMonster(Game& g, int slot) {
     }
     const int problem = st.problemCursor(int(group));
     if (problem > st.problemCount(slot)) {
+      st.loadedGroups(slot).clear();  // read again next time, perhaps mended
       // A file of fewer than ten problems: the turn of a missing one poses nothing.
       QString dir = st.problemDir;
       if (!dir.isEmpty() && !dir.endsWith(u'/')) dir += u'/';
-      const QString path = gamefiles::resolve(dir, ProblemFileName(st.loadedGroups(slot)));
+      const QString path = gamefiles::resolve(dir, ProblemFileName(st.mapMonsterGroups(slot)));
       throw DataError(path, 0,
                       QStringLiteral("問題が %1 問しかありません（%2 番の問題を出すところでした）")
                           .arg(st.problemCount(slot))
