@@ -52,8 +52,8 @@ BagWindow::BagWindow(Game& g) : WindowModel(QStringLiteral("itemw")), g_(g) {
   hasCloseBox = false;
   fontName = QStringLiteral("ＭＳ Ｐゴシック");
 
-  add(make("List1", ControlKind::List, 1320, 960, 1095, 1830, 11.25));
-  Control label = make("Label1", ControlKind::Label, 1320, 240, 1095, 375, 11.25);
+  add(make("List1", ControlKind::List, 1320, 960, kListWidth, kListHeight, 11.25));
+  Control label = make("Label1", ControlKind::Label, 1320, 240, kListWidth, 375, 11.25);
   label.backColor = kWindowWhite;
   label.foreColor = kWindowText;
   add(label);
@@ -62,7 +62,8 @@ BagWindow::BagWindow(Game& g) : WindowModel(QStringLiteral("itemw")), g_(g) {
   add(button("Command4", QStringLiteral("OK"), 1560, 375, 12, false));
   add(button("Command3", QStringLiteral("選ぶ"), 2160, 375, 11.25, true));
   add(button("Command5", QStringLiteral("ｷｬﾝｾﾙ"), 2760, 375, 11.25, true));
-  focus = QStringLiteral("List1");
+  // Not the list: a list that takes the focus makes its first line current, and so chosen.
+  focus = QStringLiteral("Command3");
 }
 
 void BagWindow::fill(const Table<int16, 8>& bag, const Table<QString, 31>& names) {
@@ -111,7 +112,7 @@ void BagWindow::onClick(const QString& control, int index) {
     for (const char* name : {"Command1", "Command2", "Command4"}) ctrl(QString::fromLatin1(name)).visible = false;
     st.bagSlot = 0;
     st.bagAction = 0;
-    focus = QStringLiteral("List1");
+    focus = QStringLiteral("Command3");
   } else if (control == QLatin1String("Command4") && shown("Command4")) {
     if (label.caption.isEmpty()) st.bagSlot = 0;
     close();

@@ -12,8 +12,12 @@ struct Game;
 class BagWindow : public WindowModel {
  public:
   static constexpr int kDesignLeft = 2250, kDesignTop = 1470;
-  static constexpr int kDesignWidth = 2520, kDesignHeight = 3180;
-  static constexpr int kItemWidth = 2640, kItemHeight = 3630;
+  // The list and its label are wide enough for names of eight full-width characters, and the
+  // list tall enough for all eight slots; the window is widened to match.
+  static constexpr int kListWidth = 1950, kListHeight = 2100;
+  static constexpr int kWidened = kListWidth - 1095;
+  static constexpr int kDesignWidth = 2520 + kWidened, kDesignHeight = 3180;
+  static constexpr int kItemWidth = 2640 + kWidened, kItemHeight = 3630;
 
   explicit BagWindow(Game& g);
   // Fills List1 with the names of slots 1.. up to the first empty name.

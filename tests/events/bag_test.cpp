@@ -66,7 +66,7 @@ TEST_F(BagTest, TheWindowAndItsButtons) {
   EXPECT_EQ(w.name(), QStringLiteral("itemw"));
   EXPECT_EQ(w.caption, QStringLiteral("鞄の中"));
   EXPECT_EQ(w.backColor, 0xFF0000);
-  EXPECT_EQ(QRect(w.left, w.top, w.width, w.height), QRect(2250, 1470, 2520, 3180));
+  EXPECT_EQ(QRect(w.left, w.top, w.width, w.height), QRect(2250, 1470, 3375, 3180));
   EXPECT_FALSE(w.hasCloseBox);
   struct Want {
     const char* name;
@@ -76,8 +76,8 @@ TEST_F(BagTest, TheWindowAndItsButtons) {
     bool visible;
   };
   const std::vector<Want> controls = {
-      {"List1", "", {1320, 960, 1095, 1830}, 11.25, true},
-      {"Label1", "", {1320, 240, 1095, 375}, 11.25, true},
+      {"List1", "", {1320, 960, 1950, 2100}, 11.25, true},
+      {"Label1", "", {1320, 240, 1950, 375}, 11.25, true},
       {"Command1", "", {120, 120, 855, 495}, 11.25, false},
       {"Command2", "捨てる", {120, 840, 855, 495}, 11.25, false},
       {"Command4", "OK", {120, 1560, 855, 375}, 12, false},
@@ -261,16 +261,16 @@ TEST_F(BagTest, WhereTheWindowStands) {
   };
   dialogs.expect(record);
   OpenItemBag(g);
-  EXPECT_EQ(at, QRect(1500 + (9660 - 2520) / 2, 300 + (7275 - 3180) / 2, 2640, 3630));
+  EXPECT_EQ(at, QRect(1500 + (9660 - 3375) / 2, 300 + (7275 - 3180) / 2, 3495, 3630));
   dialogs.expect(record);
   OpenFoodBag(g);
-  EXPECT_EQ(at, QRect(1500 + 2250, 300 + 1470, 2520, 3180));
+  EXPECT_EQ(at, QRect(1500 + 2250, 300 + 1470, 3375, 3180));
   // From a battle: the lower right corner 20 twips inside the given point.
   g.bagAnchorRight = 12000;
   g.bagAnchorBottom = 8000;
   dialogs.expect(record);
   OpenFoodBag(g);
-  EXPECT_EQ(at, QRect(12000 - 2520 - 20, 8000 - 3180 - 20, 2520, 3180));
+  EXPECT_EQ(at, QRect(12000 - 3375 - 20, 8000 - 3180 - 20, 3375, 3180));
 }
 
 // The F and I keys and the two buttons: the map stands still and no monster comes while the
