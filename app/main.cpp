@@ -12,6 +12,7 @@
 
 #include "media/sound.h"
 #include "platform/instancelock.h"
+#include "platform/sdlmixer.h"
 #include "shell/check.h"
 #include "shell/game.h"
 #include "shell/startup.h"
@@ -121,7 +122,9 @@ int main(int argc, char** argv) {
   InstanceLock lock;
   if (opt.play.isEmpty() && !lock.acquire()) return 0;
 
-  if (!qEnvironmentVariableIsSet("SDL_AUDIODRIVER") && opt.noSound) qputenv("SDL_AUDIODRIVER", "dummy");
+  // The audio device opens on a worker thread while the title screen is built.
+  SdlMixer mixer;
+  if (!opt.noSound) mixer.beginOpen();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("talorix"));
   QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
@@ -140,6 +143,7 @@ int main(int argc, char** argv) {
   g.help = &noHelp;
   g.pause = &framePause;
   g.noSoundMessage = opt.noSound;
+  g.mixer = &mixer;
   g.quit = [](int status) { endNow(status); };
   ModelView::realTimers = !scripted;
 
@@ -171,11 +175,9 @@ int main(int argc, char** argv) {
   mainWidget.move(0, 0);
   mainWidget.show();
 
-  // Sound starts once the title screen is on view.
-  ModelView::guarded([&] {
-    if (opt.noSound) g.st.soundOff = kTrue;
-    if (!InitSound(g)) g.st.soundOff = kTrue;
-  });
+  // Sound starts once the title screen is on view; minimising silences the music.
+  ModelView::guarded([&] { StartSound(g); });
+  mainView.onWindowState = [&](bool minimised) { OnMainWindowResized(g, minimised); };
 
   std::unique_ptr<ScriptRunner> runner;
   if (scripted) {

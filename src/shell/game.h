@@ -16,6 +16,7 @@ struct Sheets {
   QImage masks;     // Picture3: 512 x 64
   QImage monsters;  // 512 x 128
   QImage glyphs;    // 303 x 19
+  QImage hero;      // the hero's 32 x 32 portrait, transparent background
 };
 
 // A picture box that keeps a backing image: what is on screen now, and what a repaint shows.

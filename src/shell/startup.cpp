@@ -134,6 +134,7 @@ void LoadSheets(Game& g) {
   g.sheets.masks = load("masks.png");
   g.sheets.monsters = load("monsters.png");
   g.sheets.glyphs = load("glyphs.png");
+  g.sheets.hero = QImage(gamefiles::resolve(dir, QStringLiteral("hero.png")));
 }
 
 void RunStartup(Game& g, const QString& programFolder) {

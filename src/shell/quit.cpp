@@ -1,0 +1,135 @@
+#include "shell/quit.h"
+
+#include "media/sound.h"
+#include "shell/game.h"
+#include "shell/savefile.h"
+#include "text/textutil.h"
+
+namespace {
+
+Control option(const char* name, const char* caption, int top, bool checked) {
+  Control c;
+  c.name = QString::fromLatin1(name);
+  c.kind = ControlKind::Option;
+  c.caption = QString::fromUtf8(caption);
+  c.left = 120, c.top = top, c.width = 1815, c.height = 375;
+  c.backColor = 0xC0C0C0;
+  c.checked = checked;
+  return c;
+}
+
+void centreOver(WindowModel& w, const WindowModel* owner) {
+  if (!owner) return;
+  w.left = owner->left + (owner->width - w.width) / 2;
+  w.top = owner->top + (owner->height - w.height) / 2;
+}
+
+void endProgram(Game& g) {
+  if (g.help) g.help->quit();
+  CloseSound(g);
+  if (g.quit) g.quit(0);
+}
+
+}  // namespace
+
+EndWindowModel::EndWindowModel(Game& g) : WindowModel(QStringLiteral("endw")), g_(g) {
+  caption = QStringLiteral("終了");
+  backColor = 0xFF0000;
+  width = 2070, height = 2400;
+  centreOver(*this, g.main);
+  add(option("Option1", "記録して終了", 120, true));
+  add(option("Option2", "記録だけする", 720, false));
+  add(option("Option3", "記録せず終了", 1320, false));
+  Control ok;
+  ok.name = QStringLiteral("Command1");
+  ok.kind = ControlKind::Button;
+  ok.caption = QStringLiteral("OK");
+  ok.left = 120, ok.top = 1920, ok.width = 855, ok.height = 375;
+  add(ok);
+  Control cancel = ok;
+  cancel.name = QStringLiteral("Command2");
+  cancel.caption = QStringLiteral("ｷｬﾝｾﾙ");
+  cancel.left = 1080;
+  cancel.fontSize = 11.25;
+  add(cancel);
+  focus = QStringLiteral("Command1");
+}
+
+void EndWindowModel::onClick(const QString& control, int index) {
+  (void)index;
+  if (control.startsWith(QLatin1String("Option"))) {
+    for (const char* o : {"Option1", "Option2", "Option3"}) ctrl(QString::fromLatin1(o)).checked = control == QLatin1String(o);
+    notify();
+    return;
+  }
+  if (control == QLatin1String("Command2")) {
+    close();
+    return;
+  }
+  if (control != QLatin1String("Command1")) return;
+  GameState& s = g_.st;
+  const QString slotText = NumberText(s.selectedSlot);
+  QString why;
+  if (ctrl(QStringLiteral("Option1")).checked) {
+    if (!SaveGame(g_, slotText, &why)) {
+      // Nothing is lost: the old record stays, and the game goes on so the player can retry.
+      g_.dialogs->messageBox(QStringLiteral("終了"), QStringLiteral("記録できませんでした。\n") + why);
+      return;
+    }
+    endProgram(g_);
+  } else if (ctrl(QStringLiteral("Option2")).checked) {
+    const int32 before = s.savedGold;
+    s.savedGold = s.heroGold;
+    if (!SaveGame(g_, slotText, &why)) {
+      s.savedGold = before;
+      g_.dialogs->messageBox(QStringLiteral("終了"), QStringLiteral("記録できませんでした。\n") + why);
+      return;
+    }
+    if (s.selectedSlot >= 1 && s.selectedSlot <= 8) s.slotNames(s.selectedSlot) = s.heroName;
+    close();
+  } else {
+    endProgram(g_);
+  }
+}
+
+void EndWindowModel::onCloseRequest(int mode) { UnloadAllOnClose(g_, mode); }
+
+ClickWindowModel::ClickWindowModel(Game& g) : WindowModel(QStringLiteral("clickw")), g_(g) {
+  caption = QStringLiteral("確認");
+  backColor = 0x800000;
+  width = 1100, height = 1065;
+  centreOver(*this, g.main);
+  Control ok;
+  ok.name = QStringLiteral("Command1");
+  ok.kind = ControlKind::Button;
+  ok.caption = QStringLiteral("OK");
+  ok.left = 120, ok.top = 120, ok.width = 735, ok.height = 375;
+  ok.isDefault = true;
+  add(ok);
+  focus = QStringLiteral("Command1");
+}
+
+void ClickWindowModel::onClick(const QString& control, int index) {
+  (void)index;
+  if (control == QLatin1String("Command1")) close();
+}
+
+void ClickWindowModel::onCloseRequest(int mode) { UnloadAllOnClose(g_, mode); }
+
+void QuitCommand(Game& g) {
+  GameState& s = g.st;
+  s.animationPaused = kTrue;
+  s.commandBusy = 1;
+  EndWindowModel endw(g);
+  g.dialogs->showModal(endw);
+  if (g.main) {
+    g.main->focus = QStringLiteral("button1");
+    g.main->notify();
+  }
+  s.commandBusy = 0;
+}
+
+void UnloadAllOnClose(Game& g, int mode) {
+  if (mode != 0 && mode != 3) return;
+  if (g.quit) g.quit(0);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "shell/windowmodel.h"
+
+struct Game;
+
+// The quit window endw: save and quit, save only, or quit without saving.
+class EndWindowModel : public WindowModel {
+ public:
+  explicit EndWindowModel(Game& g);
+  void onClick(const QString& control, int index) override;
+  void onCloseRequest(int mode) override;
+
+ private:
+  Game& g_;
+};
+
+// The small confirmation window clickw that waits for the player in a battle.
+class ClickWindowModel : public WindowModel {
+ public:
+  explicit ClickWindowModel(Game& g);
+  void onClick(const QString& control, int index) override;
+  void onCloseRequest(int mode) override;
+
+ private:
+  Game& g_;
+};
+
+// The "終了" command of the map (button Command6 or the Q key).
+void QuitCommand(Game& g);
+// Close requests of every window: reasons 0 (close box) and 3 (task list) end the program.
+void UnloadAllOnClose(Game& g, int mode);

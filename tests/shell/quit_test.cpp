@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "shell/quit.h"
+#include "shell/savefile.h"
+#include "shell/startup.h"
+#include "shell/title.h"
+#include "support/basic_game.h"
+
+namespace {
+
+struct QuitFixture : Fixture {
+  MainWindowModel main{g};
+  int quitStatus = -1;
+  QuitFixture() {
+    RunStartup(g, folder.path());
+    g.main = &main;
+    g.quit = [this](int s) { quitStatus = s; };
+    LoadSlot(g, "0");
+    g.st.heroName = QStringLiteral("ミナ");
+    g.st.selectedSlot = 2;
+  }
+};
+
+}  // namespace
+
+TEST(QuitWindow, SaveOnlyKeepsPlayingAndMovesTheDefeatGold) {
+  QuitFixture fx;
+  fx.g.st.heroGold = 321;
+  fx.dialogs.expect([](WindowModel& endw) {
+    endw.onClick("Option2", -1);
+    endw.onClick("Command1", -1);
+  });
+  QuitCommand(fx.g);
+  EXPECT_EQ(fx.quitStatus, -1);
+  EXPECT_EQ(fx.g.st.savedGold, 321);
+  EXPECT_EQ(fx.g.st.slotNames(2), QStringLiteral("ミナ"));
+  EXPECT_EQ(fx.g.st.commandBusy, 0);
+  Game other;
+  other.st.dataDir = fx.g.st.dataDir;
+  EXPECT_EQ(LoadSlot(other, "2"), QStringLiteral("ミナ"));
+  EXPECT_EQ(other.st.heroGold, 321);
+}
+
+TEST(QuitWindow, SaveAndQuitEndsAfterSavingQuitWithoutSavingWritesNothing) {
+  QuitFixture fx;
+  const QByteArray before = fx.folder.read("DATA3/SAVE2.DAT");
+  fx.dialogs.expect([](WindowModel& endw) {
+    endw.onClick("Option3", -1);
+    EXPECT_FALSE(endw.find("Option1")->checked);
+    endw.onClick("Command1", -1);
+  });
+  QuitCommand(fx.g);
+  EXPECT_EQ(fx.quitStatus, 0);
+  EXPECT_EQ(fx.folder.read("DATA3/SAVE2.DAT"), before);
+
+  fx.quitStatus = -1;
+  fx.dialogs.expect([](WindowModel& endw) { endw.onClick("Command1", -1); });
+  QuitCommand(fx.g);
+  EXPECT_EQ(fx.quitStatus, 0);
+  EXPECT_NE(fx.folder.read("DATA3/SAVE2.DAT"), before);
+}
+
+TEST(QuitWindow, CancelAndProgramClosesChangeNothing) {
+  QuitFixture fx;
+  fx.dialogs.expect([](WindowModel& endw) { endw.onClick("Command2", -1); });
+  QuitCommand(fx.g);
+  EXPECT_EQ(fx.quitStatus, -1);
+  UnloadAllOnClose(fx.g, 1);
+  UnloadAllOnClose(fx.g, 2);
+  EXPECT_EQ(fx.quitStatus, -1);
+  UnloadAllOnClose(fx.g, 3);
+  EXPECT_EQ(fx.quitStatus, 0);
+}
