@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "ui/modelview.h"
 #include "ui/qtadapters.h"
 #include "ui/script.h"
+#include "world/mapcheck.h"
+#include "world/render.h"
 
 namespace {
 
@@ -59,6 +62,9 @@ struct Options {
 int runCheck(const QString& gameDir) {
   CheckReport report;
   CheckShell(gameDir, report);
+  Game g;
+  SetDirectories(g, gameDir);
+  CheckMaps(g.st.mapDir, report.faults);
   QTextStream out(stdout);
   for (const DataError& e : report.faults) out << e.toString() << '\n';
   out.flush();
@@ -81,8 +87,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Fixed random seed."), QStringLiteral("N"));
   const QCommandLineOption glideOpt(QStringLiteral("glide-ms"), QStringLiteral("Pause of one frame of a step glide in ms (default 50)."), QStringLiteral("N"), QStringLiteral("50"));
   const QCommandLineOption checkOpt(QStringLiteral("check"), QStringLiteral("Check every data file of the game folder; print path:line: message per fault."));
+  const QCommandLineOption renderMapOpt(QStringLiteral("render-map"), QStringLiteral("Draw map ID with its people as on entry into the PNG of --out."), QStringLiteral("ID"));
+  const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("Output file or folder of --render-map, --typeset, --render-bank."), QStringLiteral("PATH"));
   const QCommandLineOption playOpt(QStringLiteral("play"), QStringLiteral("Drive the program from a script on a virtual clock."), QStringLiteral("SCRIPT"));
-  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, seedOpt, glideOpt, checkOpt, playOpt});
+  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, seedOpt, glideOpt, checkOpt, playOpt, renderMapOpt, outOpt});
   if (!parser.parse(args)) {
     std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
     return 2;
@@ -117,6 +125,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (opt.check) return runCheck(opt.gameDir);
+  if (parser.isSet(renderMapOpt)) {
+    if (!parser.isSet(outOpt)) {
+      std::fprintf(stderr, "--render-map needs --out FILE.png\n");
+      return 2;
+    }
+    QGuiApplication app(argc, argv);
+    Game g;
+    try {
+      SetDirectories(g, opt.gameDir);
+      LoadStaticData(g);
+      LoadSheets(g);
+    } catch (const DataError& e) {
+      std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+      return 1;
+    }
+    return RenderMapPng(g, parser.value(renderMapOpt), parser.value(outOpt));
+  }
 
   // A second copy ends silently. A scripted run is a test run and may run beside others.
   InstanceLock lock;
@@ -167,6 +192,7 @@ int main(int argc, char** argv) {
 
   MainWindowModel mainModel(g);
   g.main = &mainModel;
+  g.mapShown = [&] { mainModel.canvasChanged(QStringLiteral("mapw")); };
   MainWidget mainWidget(mainModel);
   mainWidget.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

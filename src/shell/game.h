@@ -25,6 +25,16 @@ struct Canvas {
   QImage backing;
 };
 
+// What the map timer keeps between ticks, and the glide guard: no tick runs inside a glide;
+// one that falls due meanwhile runs once after it.
+struct MapClock {
+  int tickCount = 0;
+  bool wasInactive = false;
+  int eventTurn = 0;
+  int gliding = 0;
+  bool tickQueued = false;
+};
+
 // What every rule works on: the one GameState and the ports to the outside.
 struct Game {
   GameState st;
@@ -36,6 +46,7 @@ struct Game {
   FramePause* pause = nullptr;
   WindowModel* main = nullptr;      // Rpgw, the main window
   Canvas map;                       // mapw: 640 x 384
+  MapClock mapClock;
   // Called after drawing into a canvas so that a view shows the screen image now.
   std::function<void()> mapShown;
   bool noSoundMessage = false;      // --no-sound: silent without telling

@@ -1,6 +1,7 @@
 #include "shell/quit.h"
 
 #include "media/sound.h"
+#include "events/message.h"
 #include "shell/game.h"
 #include "shell/savefile.h"
 #include "text/textutil.h"
@@ -116,13 +117,20 @@ void ClickWindowModel::onClick(const QString& control, int index) {
 
 void ClickWindowModel::onCloseRequest(int mode) { UnloadAllOnClose(g_, mode); }
 
-void QuitCommand(Game& g) {
+void QuitCommand(Game& g, bool fromButton) {
   GameState& s = g.st;
   s.animationPaused = kTrue;
   s.commandBusy = 1;
-  EndWindowModel endw(g);
-  g.dialogs->showModal(endw);
-  if (g.main) {
+  if (s.endingMode == 1) {
+    s.MessageLines(1) = QStringLiteral("お疲れさまでしたこれでゲームを終了しますか？");
+    s.MessageLines(9) = QStringLiteral("それでは終了します。");
+    s.MessageLines(10) = QStringLiteral("それではもうしばらくお楽しみください。");
+    AskYesNo(g, 1, QString(), true);
+  } else {
+    EndWindowModel endw(g);
+    g.dialogs->showModal(endw);
+  }
+  if (fromButton && g.main) {
     g.main->focus = QStringLiteral("button1");
     g.main->notify();
   }

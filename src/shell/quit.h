@@ -25,7 +25,8 @@ class ClickWindowModel : public WindowModel {
   Game& g_;
 };
 
-// The "終了" command of the map (button Command6 or the Q key).
-void QuitCommand(Game& g);
+// The "終了" command of the map: the button Command6 (which gives the focus back to the arrow
+// pad) or the Q key (which leaves the focus alone).
+void QuitCommand(Game& g, bool fromButton = true);
 // Close requests of every window: reasons 0 (close box) and 3 (task list) end the program.
 void UnloadAllOnClose(Game& g, int mode);

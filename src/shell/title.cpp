@@ -3,7 +3,11 @@
 #include "media/sound.h"
 #include "shell/game.h"
 #include "shell/savefile.h"
+#include "text/gamefiles.h"
 #include "text/textutil.h"
+#include "world/mapcontrols.h"
+#include "world/render.h"
+#include "world/step.h"
 
 namespace {
 
@@ -91,9 +95,11 @@ MainWindowModel::MainWindowModel(Game& g) : WindowModel(QStringLiteral("Rpgw")),
   note.fontSize = 9.75;
   add(note);
   add(button("Command7", "Help", 8640, 5880, 855, 375));
+  AddMapControls(*this, g);
 }
 
 void MainWindowModel::onClick(const QString& control, int index) {
+  if (HandleMapClick(g_, control)) return;
   if (control == QLatin1String("Option1") || control == QLatin1String("Option2") ||
       control == QLatin1String("Option3")) {
     for (const char* o : {"Option1", "Option2", "Option3"}) ctrl(QString::fromLatin1(o)).checked = control == QLatin1String(o);
@@ -163,16 +169,18 @@ bool MainWindowModel::onKeyDown(int keyCode, int shift) {
     confirmName();
     return true;
   }
-  return false;
+  return HandleMapKey(g_, keyCode);
 }
 
 void MainWindowModel::onKeyUp(int keyCode, int shift) {
   (void)keyCode;
   (void)shift;
-  g_.st.keyReady = kTrue;
+  HandleMapKeyUp(g_);
 }
 
-void MainWindowModel::onTimer(const QString& timer) { (void)timer; }
+void MainWindowModel::onTimer(const QString& timer) {
+  if (timer == QLatin1String("Timer1")) OnMapTimer(g_);
+}
 
 void MainWindowModel::onCloseRequest(int mode) {
   if (mode != 0 && mode != 3) return;
@@ -233,8 +241,9 @@ void StartGame(Game& g) {
   const QString n = s.slotNames(s.selectedSlot) != kEmptySlot ? NumberText(s.selectedSlot) : QStringLiteral("0");
   const QString savedName = LoadSlot(g, n);
   if (n != QLatin1String("0")) s.heroName = savedName;
-  s.problemDir = s.problemDir.left(s.problemDir.size() - 1) + QString::number(level) + u'/';
+  s.problemDir = gamefiles::resolve(s.appDir, QStringLiteral("MON3") + QString::number(level)) + u'/';
   s.savedGold = s.heroGold;
   for (const char* c : kTitleControls) m.ctrl(QString::fromLatin1(c)).visible = false;
   m.notify();
+  EnterFirstMap(g);
 }

@@ -23,6 +23,16 @@ inline void writeBasicFolder(GameFolder& f) {
                  : "\"\",1,30,0,0,0,1\n\"301\",10,6,\"301\"\n0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0\n0,0,0,0,0,0\n");
     f.put(QStringLiteral("DATA3/TAKARA%1.DAT").arg(i), i == 3 ? "1,100,-1\n" : "");
   }
+  // Two plain maps: the town of the template and the field of slot 3.
+  for (const char* id : {"301", "250"}) {
+    QString map = QStringLiteral("0,0,0,0\n\"マップ%1\"\n0,0\n0,\"1\",\"1\",\"1\",\"1\"\n").arg(QString::fromLatin1(id));
+    for (int r = 0; r < 12; ++r) map += QStringLiteral("1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\n");
+    for (int w = 0; w < 4; ++w) map += QStringLiteral("0,0,0,0,0\n");
+    for (int c = 0; c < 6; ++c) map += QStringLiteral("0,0,0\n");
+    const QString still = QStringLiteral("0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n");
+    map += QStringLiteral("\"0\",\"\",\"\"\n") + still + QStringLiteral("\"0\",0,0,0,0,0,0,0,0\n") + still;
+    f.put(QStringLiteral("MAP3/MAP%1.DAT").arg(QString::fromLatin1(id)), map);
+  }
 }
 
 // The basic folder with a Game whose random and dialogs are test ports.
@@ -31,10 +41,14 @@ struct Fixture {
   Game g;
   SeededRandom random{7};
   ScriptedDialogs dialogs;
+  NoPause pause;
+  NoHelp help;
   Fixture() {
     writeBasicFolder(folder);
     g.random = &random;
     g.dialogs = &dialogs;
+    g.pause = &pause;
+    g.help = &help;
   }
 };
 

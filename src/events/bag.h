@@ -1,0 +1,6 @@
+#pragma once
+
+struct Game;
+
+void OpenFoodBag(Game& g);
+void OpenItemBag(Game& g);

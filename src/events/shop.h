@@ -1,0 +1,6 @@
+#pragma once
+
+struct Game;
+
+void OpenStore(Game& g);
+void StayAtInn(Game& g);
