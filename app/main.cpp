@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "battle/authoring.h"
+#include "battle/problembank.h"
 #include "media/sound.h"
 #include "platform/instancelock.h"
 #include "platform/sdlmixer.h"
@@ -19,6 +21,7 @@
 #include "shell/startup.h"
 #include "shell/title.h"
 #include "text/errors.h"
+#include "ui/helpviewer.h"
 #include "ui/modelview.h"
 #include "ui/qtadapters.h"
 #include "ui/script.h"
@@ -65,6 +68,7 @@ int runCheck(const QString& gameDir) {
   Game g;
   SetDirectories(g, gameDir);
   CheckMaps(g.st.mapDir, report.faults);
+  CheckProblemBanks(gameDir, MonNumbersOfMaps(g.st.mapDir), report.faults);
   QTextStream out(stdout);
   for (const DataError& e : report.faults) out << e.toString() << '\n';
   out.flush();
@@ -89,8 +93,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption checkOpt(QStringLiteral("check"), QStringLiteral("Check every data file of the game folder; print path:line: message per fault."));
   const QCommandLineOption renderMapOpt(QStringLiteral("render-map"), QStringLiteral("Draw map ID with its people as on entry into the PNG of --out."), QStringLiteral("ID"));
   const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("Output file or folder of --render-map, --typeset, --render-bank."), QStringLiteral("PATH"));
+  const QCommandLineOption typesetOpt(QStringLiteral("typeset"), QStringLiteral("Type CODES into the answer box (\\b backspace, \\r line end); write it to the PNG of --out and print the codes kept."), QStringLiteral("CODES"));
+  const QCommandLineOption renderBankOpt(QStringLiteral("render-bank"), QStringLiteral("Draw every problem of a MON file with its answers, one PNG each, into the folder of --out."), QStringLiteral("FILE"));
   const QCommandLineOption playOpt(QStringLiteral("play"), QStringLiteral("Drive the program from a script on a virtual clock."), QStringLiteral("SCRIPT"));
-  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, seedOpt, glideOpt, checkOpt, playOpt, renderMapOpt, outOpt});
+  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, seedOpt, glideOpt, checkOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt});
   if (!parser.parse(args)) {
     std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
     return 2;
@@ -125,6 +131,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (opt.check) return runCheck(opt.gameDir);
+  if (parser.isSet(typesetOpt) || parser.isSet(renderBankOpt)) {
+    if (!parser.isSet(outOpt)) {
+      std::fprintf(stderr, "--typeset and --render-bank need --out\n");
+      return 2;
+    }
+    QGuiApplication app(argc, argv);
+    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    QTextStream out(stdout);
+    const int status = parser.isSet(typesetOpt)
+                           ? TypesetToPng(opt.gameDir, parser.value(typesetOpt), parser.value(outOpt), out)
+                           : RenderBank(opt.gameDir, parser.value(renderBankOpt), parser.value(outOpt), out);
+    out.flush();
+    return status;
+  }
   if (parser.isSet(renderMapOpt)) {
     if (!parser.isSet(outOpt)) {
       std::fprintf(stderr, "--render-map needs --out FILE.png\n");
@@ -198,6 +219,8 @@ int main(int argc, char** argv) {
                             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   ModelView mainView(mainModel, &mainWidget, opt.scale);
   dialogs.setMainWindow(&mainWidget);
+  QtHelpViewer helpViewer(g.st.helpFile, &mainWidget, opt.scale);
+  g.help = &helpViewer;
   mainWidget.move(0, 0);
   mainWidget.show();
 

@@ -62,8 +62,6 @@ void checkSlot(const Game& base, int slot, CheckReport& report) {
       report.add(chests, i, QStringLiteral("持ち物 %1 は表にありません").arg(content));
     else if (kind == 3 && (content < 1 || content > 31 || s.foodNames(content).isEmpty()))
       report.add(chests, i, QStringLiteral("食べ物 %1 は表にありません").arg(content));
-    else if (kind == 9 && (content < 1 || content > 64))
-      report.add(chests, i, QStringLiteral("問題の番号 %1 は 1..64 の外です").arg(content));
     else if (kind != 1 && kind != 2 && kind != 3 && kind != 9)
       report.add(chests, i, QStringLiteral("宝箱の種類 %1 は 1, 2, 3, 9 のどれでもありません").arg(kind));
     if (state < -1 || state > 4) report.add(chests, i, QStringLiteral("宝箱の状態 %1 は -1..4 の外です").arg(state));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "battle/typeset.h"
 #include "shell/gamestate.h"
 #include "shell/ports.h"
 
@@ -23,6 +24,19 @@ struct Sheets {
 struct Canvas {
   QImage screen;
   QImage backing;
+};
+
+// The battle window's problem area and answer box (pracw), drawn by the typesetting engine and
+// ShowProblem and shown by the battle window.
+struct BattleCanvases {
+  Canvas pracg1;   // 369 x 49: upper part of the problem, typeset
+  Canvas pracg2;   // 369 x 81: lower part, typeset
+  Canvas kaitouw;  // 281 x 89: the answer being typed
+  Canvas mp;       // 33 x 33: the monster's portrait
+  QString pract1, pract2;  // captions of the labels that show plain-text parts
+  bool pracg1Visible = true, pracg2Visible = true, pract1Visible = true, pract2Visible = true;
+  // Called after drawing, with the name of the control whose canvas changed.
+  std::function<void(const QString&)> shown;
 };
 
 // What the map timer keeps between ticks, and the glide guard: no tick runs inside a glide;
@@ -47,6 +61,11 @@ struct Game {
   WindowModel* main = nullptr;      // Rpgw, the main window
   Canvas map;                       // mapw: 640 x 384
   MapClock mapClock;
+  BattleCanvases battle;            // pracw's picture boxes and problem labels
+  TypesetState typeset;             // the typesetting engine's layout state
+  // Where the bag window goes when a battle opens it: the lower right corner it aligns to, in
+  // twips on the screen; (0, 0) on the map (the bag then centres itself over the main window).
+  int bagAnchorRight = 0, bagAnchorBottom = 0;
   // Called after drawing into a canvas so that a view shows the screen image now.
   std::function<void()> mapShown;
   bool noSoundMessage = false;      // --no-sound: silent without telling

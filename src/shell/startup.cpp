@@ -8,6 +8,7 @@
 #include "shell/game.h"
 #include "text/gamefiles.h"
 #include "text/recordfile.h"
+#include "world/mapfile.h"
 
 namespace {
 
@@ -142,14 +143,5 @@ void RunStartup(Game& g, const QString& programFolder) {
   LoadStaticData(g);
   ReadSlotNames(g);
   SeedProblemCursors(g);
-  LoadSheets(g);
-  // The per-map values as on entering a map.
-  GameState& s = g.st;
-  s.heroFrame = 1;
-  s.footstepPhase = 1;
-  s.bagAction = 1;
-  for (int k = 1; k <= 4; ++k) {
-    s.eventStep(k) = 1;
-    s.eventCodes(k).clear();
-  }
+  ResetMapState(g);
 }

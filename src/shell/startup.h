@@ -13,8 +13,9 @@ void LoadStaticData(Game& g, CheckReport* report = nullptr);
 void ReadSlotNames(Game& g);
 // Start values 0..9 of the problem cursor of every MON file number.
 void SeedProblemCursors(Game& g);
-// Loads the picture sheets held by the windows (missing pictures leave empty sheets).
+// Loads the picture sheets held by the windows (missing pictures leave empty sheets). They are
+// first needed when a game starts, so the title screen does not wait for them.
 void LoadSheets(Game& g);
 // The whole start-up up to (not including) the sound: directories, tables, slots, cursors,
-// the per-map values. The title screen shows once this returns.
+// the per-map values. The title screen shows once this returns; the sheets come at game start.
 void RunStartup(Game& g, const QString& programFolder);

@@ -3,6 +3,7 @@
 #include "media/sound.h"
 #include "shell/game.h"
 #include "shell/savefile.h"
+#include "shell/startup.h"
 #include "text/gamefiles.h"
 #include "text/textutil.h"
 #include "world/mapcontrols.h"
@@ -245,5 +246,6 @@ void StartGame(Game& g) {
   s.savedGold = s.heroGold;
   for (const char* c : kTitleControls) m.ctrl(QString::fromLatin1(c)).visible = false;
   m.notify();
+  if (g.sheets.tiles.isNull()) LoadSheets(g);
   EnterFirstMap(g);
 }

@@ -21,8 +21,16 @@ QString ModelView::imageDir;
 
 namespace {
 
+// The classic Japanese UI fonts by the families installed here; naming them directly spares
+// the font database a failed lookup and its fallback search.
+QString installedFamily(const QString& family) {
+  if (family == QStringLiteral("ＭＳ Ｐゴシック")) return QStringLiteral("IPAPGothic");
+  if (family == QStringLiteral("ＭＳ ゴシック")) return QStringLiteral("IPAGothic");
+  return family;
+}
+
 QFont fontFor(const QString& family, double points, bool bold, int scale) {
-  QFont f(family);
+  QFont f(installedFamily(family));
   f.setPixelSize(qMax(1, int(points * 96.0 / 72.0 * scale + 0.5)));
   f.setBold(bold);
   f.setStyleStrategy(QFont::PreferAntialias);
@@ -198,89 +206,92 @@ void ModelView::guarded(const std::function<void()>& f) {
 }
 
 void ModelView::build() {
-  for (const Control& c : model_.controls()) {
-    QWidget* w = nullptr;
-    const QString name = c.name;
-    switch (c.kind) {
-      case ControlKind::Label: {
-        auto* l = new QLabel(window_);
-        l->setWordWrap(false);
-        w = l;
-        break;
-      }
-      case ControlKind::Button: {
-        auto* b = new QPushButton(window_);
-        connect(b, &QPushButton::clicked, this, [this, name] { guarded([&] { model_.onClick(name, -1); }); });
-        w = b;
-        break;
-      }
-      case ControlKind::Option: {
-        auto* r = new QRadioButton(window_);
-        r->setAutoExclusive(false);
-        connect(r, &QRadioButton::clicked, this, [this, name] { guarded([&] { model_.onClick(name, -1); }); sync(); });
-        w = r;
-        break;
-      }
-      case ControlKind::TextBox: {
-        auto* e = new QLineEdit(window_);
-        connect(e, &QLineEdit::textEdited, this, [this, name, e](const QString& t) {
-          bool ok = true;
-          guarded([&] { ok = model_.onTextEdited(name, t); });
-          if (!ok) {
-            const Control* c = model_.find(name);
-            const int pos = e->cursorPosition();
-            e->setText(c ? c->caption : QString());
-            e->setCursorPosition(qMin(pos, e->text().size()));
-          }
-        });
-        w = e;
-        break;
-      }
-      case ControlKind::List: {
-        auto* l = new QListWidget(window_);
-        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        l->setStyleSheet(QStringLiteral("QListWidget::item { padding: 0px; margin: 0px; height: %1px; }").arg(16 * scale_));
-        l->setUniformItemSizes(true);
-        connect(l, &QListWidget::currentRowChanged, this, [this, name](int row) {
-          if (!syncing_ && row >= 0) guarded([&] { model_.onClick(name, row); });
-        });
-        connect(l, &QListWidget::itemClicked, this, [this, name, l](QListWidgetItem* it) {
-          const Control* c = model_.find(name);
-          const int row = l->row(it);
-          if (c && c->listIndex == row) guarded([&] { model_.onClick(name, row); });
-        });
-        w = l;
-        break;
-      }
-      case ControlKind::HScroll: {
-        auto* s = new QScrollBar(Qt::Horizontal, window_);
-        connect(s, &QScrollBar::valueChanged, this, [this, name](int v) {
-          if (!syncing_) guarded([&] { model_.onScroll(name, v); });
-        });
-        w = s;
-        break;
-      }
-      case ControlKind::Picture:
-        w = new PictureWidget(window_, [this, name] { guarded([&] { model_.onClick(name, -1); }); });
-        break;
-      case ControlKind::Canvas:
-        w = new CanvasWidget(window_, c);
-        break;
-      case ControlKind::TextArea:
-        w = new TextAreaWidget(window_, c);
-        break;
-      case ControlKind::Shape:
-      case ControlKind::Line:
-        w = new ShapeWidget(window_, c);
-        break;
-    }
-    w->setObjectName(name);
-    w->installEventFilter(this);
-    widgets_.insert(name, w);
-  }
-  // Shapes stay behind the controls they frame; lines on top of pictures.
+  // Controls that start hidden get their widgets when they are first shown.
   for (const Control& c : model_.controls())
-    if (c.kind == ControlKind::Shape) widgets_.value(c.name)->lower();
+    if (c.visible) createWidget(c);
+}
+
+QWidget* ModelView::createWidget(const Control& c) {
+  QWidget* w = nullptr;
+  const QString name = c.name;
+  switch (c.kind) {
+    case ControlKind::Label: {
+      auto* l = new QLabel(window_);
+      l->setWordWrap(false);
+      w = l;
+      break;
+    }
+    case ControlKind::Button: {
+      auto* b = new QPushButton(window_);
+      connect(b, &QPushButton::clicked, this, [this, name] { guarded([&] { model_.onClick(name, -1); }); });
+      w = b;
+      break;
+    }
+    case ControlKind::Option: {
+      auto* r = new QRadioButton(window_);
+      r->setAutoExclusive(false);
+      connect(r, &QRadioButton::clicked, this, [this, name] { guarded([&] { model_.onClick(name, -1); }); sync(); });
+      w = r;
+      break;
+    }
+    case ControlKind::TextBox: {
+      auto* e = new QLineEdit(window_);
+      connect(e, &QLineEdit::textEdited, this, [this, name, e](const QString& t) {
+        bool ok = true;
+        guarded([&] { ok = model_.onTextEdited(name, t); });
+        if (!ok) {
+          const Control* c = model_.find(name);
+          const int pos = e->cursorPosition();
+          e->setText(c ? c->caption : QString());
+          e->setCursorPosition(qMin(pos, e->text().size()));
+        }
+      });
+      w = e;
+      break;
+    }
+    case ControlKind::List: {
+      auto* l = new QListWidget(window_);
+      l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      l->setUniformItemSizes(true);
+      connect(l, &QListWidget::currentRowChanged, this, [this, name](int row) {
+        if (!syncing_ && row >= 0) guarded([&] { model_.onClick(name, row); });
+      });
+      connect(l, &QListWidget::itemClicked, this, [this, name, l](QListWidgetItem* it) {
+        const Control* c = model_.find(name);
+        const int row = l->row(it);
+        if (c && c->listIndex == row) guarded([&] { model_.onClick(name, row); });
+      });
+      w = l;
+      break;
+    }
+    case ControlKind::HScroll: {
+      auto* s = new QScrollBar(Qt::Horizontal, window_);
+      connect(s, &QScrollBar::valueChanged, this, [this, name](int v) {
+        if (!syncing_) guarded([&] { model_.onScroll(name, v); });
+      });
+      w = s;
+      break;
+    }
+    case ControlKind::Picture:
+      w = new PictureWidget(window_, [this, name] { guarded([&] { model_.onClick(name, -1); }); });
+      break;
+    case ControlKind::Canvas:
+      w = new CanvasWidget(window_, c);
+      break;
+    case ControlKind::TextArea:
+      w = new TextAreaWidget(window_, c);
+      break;
+    case ControlKind::Shape:
+    case ControlKind::Line:
+      w = new ShapeWidget(window_, c);
+      break;
+  }
+  w->setObjectName(name);
+  w->installEventFilter(this);
+  widgets_.insert(name, w);
+  // Shapes stay behind the controls they frame.
+  if (c.kind == ControlKind::Shape) w->lower();
+  return w;
 }
 
 void ModelView::syncControl(const Control& c, QWidget* w) {
@@ -289,8 +300,13 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
     const int x1 = px(c.left), y1 = px(c.top), x2 = px(c.x2), y2 = px(c.y2);
     w->setGeometry(qMin(x1, x2), qMin(y1, y2), qMax(1, qAbs(x2 - x1) + 1), qMax(1, qAbs(y2 - y1) + 1));
   }
-  w->setFont(fontFor(c.fontName, c.fontSize, c.bold, scale_));
-  setColors(w, c.backColor, c.foreColor);
+  // Fonts and colours are set once and again only when they change: both are costly.
+  const QString look = QStringLiteral("%1|%2|%3|%4|%5").arg(c.fontName).arg(c.fontSize).arg(c.bold).arg(c.backColor).arg(c.foreColor);
+  if (w->property("look").toString() != look) {
+    w->setProperty("look", look);
+    w->setFont(fontFor(c.fontName, c.fontSize, c.bold, scale_));
+    setColors(w, c.backColor, c.foreColor);
+  }
   const Qt::Alignment align = (c.align == 1 ? Qt::AlignRight : c.align == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
   switch (c.kind) {
     case ControlKind::Label: {
@@ -330,6 +346,8 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
       if (!same) {
         l->clear();
         l->addItems(c.items);
+        // Lines as close as the classic list box's, so that eight fit.
+        for (int i = 0; i < l->count(); ++i) l->item(i)->setSizeHint(QSize(-1, 16 * scale_));
       }
       if (l->currentRow() != c.listIndex) l->setCurrentRow(c.listIndex);
       break;
@@ -375,13 +393,19 @@ void ModelView::sync() {
   if (!window_) return;
   syncing_ = true;
   window_->setWindowTitle(model_.caption);
-  window_->setFont(fontFor(model_.fontName, model_.fontSize, false, scale_));
-  setColors(window_, model_.backColor, -1);
+  if (window_->property("look").toString().isEmpty()) {
+    // Every control has a font of its own, so the window's font is never drawn with.
+    window_->setProperty("look", QStringLiteral("set"));
+    setColors(window_, model_.backColor, -1);
+  }
   const QSize size(px(model_.width), px(model_.height));
   if (window_->size() != size) window_->setFixedSize(size);
-  for (const Control& c : model_.controls())
-    if (QWidget* w = widgets_.value(c.name)) syncControl(c, w);
-  if (model_.focus != lastFocus_) {
+  for (const Control& c : model_.controls()) {
+    QWidget* w = widgets_.value(c.name);
+    if (!w && c.visible) w = createWidget(c);
+    if (w) syncControl(c, w);
+  }
+  if (model_.focus != lastFocus_ && widgets_.contains(model_.focus)) {
     lastFocus_ = model_.focus;
     if (QWidget* w = widgets_.value(model_.focus)) w->setFocus();
   }
@@ -501,6 +525,8 @@ bool ModelView::eventFilter(QObject* obj, QEvent* ev) {
 ModelDialog::ModelDialog(WindowModel& model, QWidget* parent, int scale)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       model_(model) {
+  // Modal to the game's windows only: the help window stays usable beside a dialog.
+  setWindowModality(Qt::WindowModal);
   view_ = new ModelView(model, this, scale);
   move(model.left * scale / 15, model.top * scale / 15);
 }

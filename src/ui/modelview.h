@@ -43,6 +43,7 @@ class ModelView : public QObject {
 
  private:
   void build();
+  QWidget* createWidget(const Control& c);
   void syncControl(const Control& c, QWidget* w);
   void syncTimers();
   int px(int twips) const { return twips * scale_ / 15; }

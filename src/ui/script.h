@@ -21,6 +21,9 @@ class ScriptRunner : public QObject {
   bool load();
   void start();
 
+ protected:
+  bool eventFilter(QObject* obj, QEvent* ev) override;
+
  private:
   void step();
   void schedule();
@@ -39,6 +42,7 @@ class ScriptRunner : public QObject {
   QStringList lines_;
   int next_ = 0;
   int current_ = 0;
+  bool started_ = false;
   std::deque<std::function<void()>> pending_;
   qint64 now_ = 0;
   struct Due {

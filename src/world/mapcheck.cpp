@@ -142,3 +142,24 @@ void CheckMaps(const QString& mapDirIn, const MapCheckTables& tables, std::vecto
     }
   }
 }
+
+QStringList MonNumbersOfMaps(const QString& mapDir) {
+  QStringList out;
+  const QStringList files = QDir(mapDir).entryList({QStringLiteral("*.DAT"), QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
+  for (const QString& name : files) {
+    try {
+      TextRecordFile f = TextRecordFile::open(mapDir + name);
+      for (int i = 0; i < 4; ++i) f.readInt16();
+      f.readText();
+      f.readInt16();
+      f.readInt16();
+      f.readInt16();
+      for (int slot = 1; slot <= 4; ++slot) {
+        const QString group = f.readText().trimmed();
+        if (NumericValue(group) != 0 && !out.contains(group)) out << group;
+      }
+    } catch (const DataError&) {
+    }
+  }
+  return out;
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "text/errors.h"
@@ -24,3 +25,7 @@ MapCheckTables ReadMapCheckTables(const QString& gameDir);
 // the map, people without a sprite, MON numbers outside 1..64.
 void CheckMaps(const QString& mapDir, std::vector<DataError>& faults);
 void CheckMaps(const QString& mapDir, const MapCheckTables& tables, std::vector<DataError>& faults);
+
+// The MON file numbers that the maps of the folder name (every nonzero group text, in the
+// order first met); maps that cannot be read are left out (CheckMaps reports them).
+QStringList MonNumbersOfMaps(const QString& mapDir);

@@ -1,0 +1,216 @@
+#include "battle/authoring.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <memory>
+
+#include "battle/problembank.h"
+#include "battle/typeset.h"
+#include "shell/check.h"
+#include "shell/game.h"
+#include "shell/startup.h"
+#include "text/cp932.h"
+#include "text/gamefiles.h"
+
+namespace {
+
+QString WithSlash(const QString& dir) { return dir.isEmpty() || dir.endsWith(u'/') ? dir : dir + u'/'; }
+
+// The glyph sheet and its table are required; the monster sheet only adds the portrait.
+void LoadBattleSheets(Game& g, const QString& gameDir) {
+  SetDirectories(g, gameDir);
+  CheckReport report;  // tables that have nothing to do with the battle pictures do not matter here
+  LoadStaticData(g, &report);
+  for (const DataError& e : report.faults)
+    if (e.file().endsWith(QStringLiteral("numxy.dat"), Qt::CaseInsensitive)) throw e;
+  LoadSheets(g);
+  if (g.sheets.glyphs.isNull())
+    throw DataError(gamefiles::resolve(g.st.graphicsDir, QStringLiteral("glyphs.png")), 0, QStringLiteral("字形の絵がありません"));
+}
+
+QString Unescape(const QString& codes) {
+  QString out;
+  for (int i = 0; i < codes.size(); ++i) {
+    if (codes[i] == u'\\' && i + 1 < codes.size()) {
+      const QChar n = codes[i + 1];
+      if (n == u'b' || n == u'r' || n == u'\\') {
+        out += n == u'b' ? glyph::kBackspace : n == u'r' ? glyph::kLineEnd : QChar(u'\\');
+        ++i;
+        continue;
+      }
+    }
+    out += codes[i];
+  }
+  return out;
+}
+
+QString Escape(const QString& codes) {
+  QString s = codes;
+  s.replace(u'\\', QStringLiteral("\\\\"));
+  s.replace(glyph::kLineEnd, QStringLiteral("\\r"));
+  s.replace(glyph::kBackspace, QStringLiteral("\\b"));
+  return s;
+}
+
+bool FontsAvailable(QTextStream& out) {
+  if (QGuiApplication::instance()) return true;
+  out << "文字を描くには QGuiApplication が必要です\n";
+  return false;
+}
+
+QFont Font(const char* family, int px, bool bold = false) {
+  QFont f(QString::fromLatin1(family));
+  f.setPixelSize(px);
+  f.setBold(bold);
+  return f;
+}
+
+const QColor kCyan(0, 255, 255);
+const QColor kRight(96, 224, 96);
+const QColor kWrong(255, 128, 96);
+
+// The battle window's problem area, in its own pixel positions (twips / 15).
+void PaintProblemArea(QPainter& p, const Game& g, int top) {
+  const BattleCanvases& b = g.battle;
+  const GameState& st = g.st;
+  const int slot = st.battleGroup, n = st.battleProblem;
+  p.drawImage(16, top + 4, b.mp.backing);
+  p.setFont(Font("IPAPGothic", 15));
+  p.setPen(QColor(255, 0, 0));
+  p.drawText(QRect(56, top + 16, 257, 17), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("モンスターが問題を出してきた！！"));
+  p.setPen(Qt::white);
+  p.drawText(QRect(320, top + 4, 65, 17), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("制限時間"));
+  p.drawText(QRect(320, top + 24, 73, 17), Qt::AlignCenter, QString::number(st.problemTime(n, slot)) + QStringLiteral(" 秒"));
+  p.setPen(kCyan);
+  p.drawRect(316, top + 2, 76, 40);
+  p.drawRect(8, top + 46, 384, 154);
+  if (b.pracg1Visible) p.drawImage(16, top + 48, b.pracg1.backing);
+  if (b.pracg2Visible) p.drawImage(16, top + 106, b.pracg2.backing);
+  p.setPen(Qt::white);
+  p.setFont(Font("IPAPGothic", 16));
+  const int wrap = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+  if (b.pract1Visible) p.drawText(QRect(16, top + 48, 369, 41), wrap, b.pract1);
+  if (b.pract2Visible) p.drawText(QRect(16, top + 96, 369, 97), wrap, b.pract2);
+}
+
+}  // namespace
+
+int TypesetToPng(const QString& gameDir, const QString& codes, const QString& outPng, QTextStream& out) {
+  auto g = std::make_unique<Game>();
+  try {
+    LoadBattleSheets(*g, gameDir);
+  } catch (const DataError& e) {
+    out << e.toString() << '\n';
+    return 1;
+  }
+  // As answer entry opens: reset, then the cursor at the start.
+  TypesetCode(*g, glyph::kLineEnd, 3);
+  QString kept = TypesetCode(*g, QChar(), 3);
+  for (QChar c : Unescape(codes)) kept = TypesetCode(*g, c, 3);
+  if (!TypesetCanvas(*g, 3).screen.save(outPng, "PNG")) {
+    out << outPng << ": 書き込めません\n";
+    return 1;
+  }
+  out << Escape(kept) << '\n';
+  return 0;
+}
+
+int RenderBank(const QString& gameDir, const QString& monFile, const QString& outDir, QTextStream& out) {
+  if (!FontsAvailable(out)) return 1;
+  const QString path = QFileInfo::exists(monFile) ? monFile : gamefiles::resolve(WithSlash(gameDir), monFile);
+  auto g = std::make_unique<Game>();
+  ProblemFile pf;
+  std::vector<DataError> faults;
+  try {
+    LoadBattleSheets(*g, gameDir);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw DataError(path, 0, QStringLiteral("問題ファイルがないか、読めません"));
+    const QString text = cp932::decode(f.readAll());
+    pf = ParseProblemText(path, text);
+    CheckProblemText(path, text, faults);
+  } catch (const DataError& e) {
+    out << e.toString() << '\n';
+    return 1;
+  }
+  if (!QDir().mkpath(outDir)) {
+    out << outDir << ": フォルダを作れません\n";
+    return 1;
+  }
+  static const QRegularExpression monName(QStringLiteral("^MON(\\d+)\\.DAT$"), QRegularExpression::CaseInsensitiveOption);
+  const QString base = QFileInfo(path).fileName();
+  const QRegularExpressionMatch m = monName.match(base);
+  const QString number = m.hasMatch() && IsMonNumber(m.captured(1)) ? m.captured(1) : QString();
+
+  GameState& st = g->st;
+  st.mapMonsterGroups(1) = number;
+  st.battleGroup = 1;
+  int p = 0;
+  for (const ProblemRecord& r : pf.records) {
+    ++p;
+    StoreProblemRecord(st, 1, p, r);
+    st.battleProblem = int16_t(p);
+    g->battle.mp.screen.fill(Qt::black);
+    g->battle.mp.backing.fill(Qt::black);
+    ShowProblem(*g);
+
+    const int headH = 26, areaH = 206, rowH = 99;
+    int shownAnswers = 0;
+    for (int i = 1; i <= r.answersRead; ++i) shownAnswers += r.answerLines[i] ? 1 : 0;
+    QImage pic(640, headH + areaH + rowH * shownAnswers + 30, QImage::Format_RGB32);
+    pic.fill(Qt::black);
+    QPainter painter(&pic);
+    painter.setPen(Qt::white);
+    painter.setFont(Font("IPAPGothic", 14));
+    painter.drawText(QRect(8, 2, 624, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("%1  問題 %2 （%3 行目）   ダメージ %4   経験値 %5   ゴールド %6")
+                         .arg(base).arg(p).arg(r.startLine).arg(r.damage).arg(r.exp).arg(r.gold));
+    PaintProblemArea(painter, *g, headH);
+
+    int y = headH + areaH;
+    for (int i = 1; i <= r.answersRead; ++i) {
+      if (!r.answerLines[i]) continue;
+      TypesetCode(*g, glyph::kLineEnd, 3);
+      ClearTypesetCanvas(*g, 3);
+      for (QChar c : r.answerTexts[i]) TypesetCode(*g, c, 3);
+      TypesetCode(*g, glyph::kLineEnd, 3);
+      const bool right = r.answerValues[i] == -1;
+      painter.drawImage(12, y + 5, TypesetCanvas(*g, 3).backing);
+      painter.setPen(right ? kRight : kCyan);
+      painter.drawRect(8, y + 1, 288, 96);
+      if (right) painter.drawRect(9, y + 2, 286, 94);
+      painter.setPen(right ? kRight : kWrong);
+      painter.setFont(Font("IPAPGothic", 16, true));
+      painter.drawText(QRect(306, y + 4, 326, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                       right ? QStringLiteral("○ 正解") : QStringLiteral("× ダメージ %1").arg(r.answerValues[i]));
+      painter.setPen(QColor(160, 160, 160));
+      painter.setFont(Font("IPAGothic", 13));
+      painter.drawText(QRect(306, y + 26, 326, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                       QStringLiteral("%1 行目: %2").arg(r.answerLines[i]).arg(r.answerTexts[i]));
+      painter.setPen(Qt::white);
+      painter.setFont(Font("IPAPGothic", 15));
+      painter.drawText(QRect(306, y + 46, 326, 50), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                       r.answerMessages[i]);
+      y += rowH;
+    }
+    painter.setPen(QColor(160, 160, 160));
+    painter.setFont(Font("IPAPGothic", 14));
+    painter.drawText(QRect(8, y + 4, 624, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("ほかの答え: ダメージ %1   時間切れ: ダメージ %1").arg(r.damage));
+    painter.end();
+
+    const QString outPng = QDir(outDir).filePath(QStringLiteral("%1_%2.png").arg(QFileInfo(base).completeBaseName()).arg(p, 2, 10, QChar(u'0')));
+    if (!pic.save(outPng, "PNG")) {
+      out << outPng << ": 書き込めません\n";
+      return 1;
+    }
+    out << outPng << '\n';
+  }
+  for (const DataError& e : faults) out << e.toString() << '\n';
+  return faults.empty() ? 0 : 1;
+}
