@@ -312,6 +312,7 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
     case ControlKind::Label: {
       auto* l = static_cast<QLabel*>(w);
       if (l->text() != c.caption) l->setText(c.caption);
+      if (l->wordWrap() != c.wordWrap) l->setWordWrap(c.wordWrap);
       l->setAlignment((c.align == 1 ? Qt::AlignRight : c.align == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
       break;
     }
