@@ -177,7 +177,9 @@ BattleWindowModel::BattleWindowModel(Game& g) : WindowModel(QStringLiteral("prac
   portrait_ = HeroPortrait(g, kCyan);
   add(canvas("sp", 6120, 360, 495, 495, &portrait_, &portrait_)).backColor = kCyan;
   add(label("Label1", QStringLiteral("主人公"), 6720, 360, 855, 255, 11.25));
-  add(label("sname", QString(), 7680, 360, 975, 255, 11.25));
+  // A name of eight characters takes two lines of four.
+  Control& name = add(label("sname", QString(), 7680, 360, 975, 480, 11.25));
+  name.wordWrap = true;
   add(label("Label2", QStringLiteral("Level"), 6960, 840, 615, 255, 11.25));
   add(label("level", QString(), 7980, 840, 495, 255, 11.25)).align = 1;
   add(label("Label3", QStringLiteral("HP"), 7200, 1200, 375, 255, 11.25));
@@ -192,8 +194,7 @@ BattleWindowModel::BattleWindowModel(Game& g) : WindowModel(QStringLiteral("prac
 
   for (const KeypadKey& k : kKeys) {
     Control& c = add(button(k.name, QString::fromUtf8(k.caption), k.left, k.top, k.width, k.height));
-    c.backColor = kButtonFace;
-    c.foreColor = kBlack;
+    c.backColor = kButtonFace;  // the text keeps the system's colours, greyed while disabled
     if (c.name == QLatin1String("ck") || c.name == QLatin1String("enter")) c.fontSize = 9.75;
   }
   focus = QStringLiteral("Command1");
