@@ -179,8 +179,9 @@ void FoodCommand(Game& g) {
   w.notify();
   // The clock stands still while the bag is open: no time-up can fall under it.
   w.setTimerEnabled(kTimer, false);
-  g.bagAnchorRight = w.left + w.width - 20;
-  g.bagAnchorBottom = w.top + w.height - 20;
+  // The bag puts its lower right corner 20 twips inside this corner of the battle window.
+  g.bagAnchorRight = w.left + w.width;
+  g.bagAnchorBottom = w.top + w.height;
   try {
     OpenFoodBag(g);
   } catch (...) {
@@ -188,6 +189,8 @@ void FoodCommand(Game& g) {
     throw;
   }
   g.bagAnchorRight = g.bagAnchorBottom = 0;
+  // A meal's message redraws the map, which restarts its animation: off again for the battle.
+  if (g.main) g.main->setTimerEnabled(kTimer, false);
   EndTurn(g, JudgeAnswer(g, QString(answer::kNone)));
 }
 
