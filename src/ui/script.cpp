@@ -230,8 +230,15 @@ void ScriptRunner::runLine(int lineNo, const QString& line) {
     if (shown != expected)
       return fail(QStringLiteral("expect %1: wanted \"%2\", shows \"%3\"").arg(target, expected, shown));
   } else if (cmd == QLatin1String("screenshot")) {
-    ModelView* top = dialogs_.openViews().empty() ? &main_ : dialogs_.openViews().back();
-    if (!top->window()->grab().save(rest.trimmed(), "PNG")) warn(QStringLiteral("cannot write %1").arg(rest.trimmed()));
+    // screenshot FILE [WINDOW]: the topmost window, or any open window by name (help too).
+    QWidget* shot = (dialogs_.openViews().empty() ? &main_ : dialogs_.openViews().back())->window();
+    if (!arg.isEmpty()) {
+      shot = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == arg.trimmed() && w->isVisible()) shot = w;
+      if (!shot) return fail(QStringLiteral("screenshot: no open window %1").arg(arg.trimmed()));
+    }
+    if (!shot->grab().save(target, "PNG")) warn(QStringLiteral("cannot write %1").arg(target));
   } else if (cmd == QLatin1String("dump")) {
     QSaveFile f(rest.trimmed());
     if (!f.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write %1").arg(rest.trimmed()));
