@@ -182,6 +182,7 @@ void FoodCommand(Game& g) {
   // The bag puts its lower right corner 20 twips inside this corner of the battle window.
   g.bagAnchorRight = w.left + w.width;
   g.bagAnchorBottom = w.top + w.height;
+  w.showNow();
   try {
     OpenFoodBag(g);
   } catch (...) {
@@ -303,6 +304,7 @@ void WaitForOk(Game& g) {
   clickw.top = w.top + w.height - clickw.height - 1000;
   clickw.left = w.left + w.width - clickw.width - 1000;
   w.setTimerEnabled(kTimer, false);
+  w.showNow();
   if (g.dialogs) g.dialogs->showModal(clickw);
   w.setTimerEnabled(kTimer, true);
   ShowCommands(g, true, true, true);
@@ -321,6 +323,7 @@ void Defeat(Game& g) {
   TypesetCode(g, answer::kNone, kAnswerTarget);
   UpdateBattleStatus(g);
   PlayEffect(g, QStringLiteral("12"));
+  w.showNow();
   if (g.dialogs) g.dialogs->showModal(deadw);
 }
 

@@ -238,10 +238,33 @@ void BattleWindowModel::setKeypadEnabled(bool on) {
   answerEntry_ = on;
 }
 
+BattleWindowModel::HeldUpdates::HeldUpdates(BattleWindowModel& w) : w_(w) {
+  if (w_.held_++ > 0) return;
+  w_.viewChanged_ = std::move(w_.onChanged);
+  w_.onChanged = [&w] { w.changed_ = true; };
+}
+
+BattleWindowModel::HeldUpdates::~HeldUpdates() {
+  if (--w_.held_ > 0) return;
+  w_.onChanged = std::move(w_.viewChanged_);
+  w_.viewChanged_ = nullptr;
+  if (w_.changed_) {
+    w_.changed_ = false;
+    w_.notify();
+  }
+}
+
+void BattleWindowModel::showNow() {
+  if (held_ == 0 || !changed_) return;
+  changed_ = false;
+  if (viewChanged_) viewChanged_();
+}
+
 void BattleWindowModel::onShown() { place(); }
 
 void BattleWindowModel::onClick(const QString& control, int index) {
   (void)index;
+  HeldUpdates held(*this);
   const Control* c = find(control);
   // What the player cannot reach does nothing, also when a test or script asks for it.
   if (!c || !c->visible || !c->enabled) return;
@@ -265,6 +288,7 @@ void BattleWindowModel::onClick(const QString& control, int index) {
 bool BattleWindowModel::onKeyDown(int keyCode, int shift) {
   (void)shift;
   if (!answerEntry_) return false;
+  HeldUpdates held(*this);
   switch (keyCode) {
     case 13:  // Return closes the entry as enter does; it is never a code
       CloseAnswerEntry(g_);
@@ -281,6 +305,7 @@ bool BattleWindowModel::onKeyDown(int keyCode, int shift) {
 
 bool BattleWindowModel::onKeyPress(QChar ch) {
   if (!answerEntry_) return false;
+  HeldUpdates held(*this);
   if (ch == QChar(13)) {
     CloseAnswerEntry(g_);
     return true;
@@ -291,7 +316,9 @@ bool BattleWindowModel::onKeyPress(QChar ch) {
 }
 
 void BattleWindowModel::onTimer(const QString& timer) {
-  if (timer == QLatin1String("Timer1")) BattleClockTick(g_);
+  if (timer != QLatin1String("Timer1")) return;
+  HeldUpdates held(*this);
+  BattleClockTick(g_);
 }
 
 void BattleWindowModel::onCloseRequest(int mode) { UnloadAllOnClose(g_, mode); }

@@ -38,6 +38,20 @@ class BattleWindowModel : public WindowModel {
   // Shows the hero's portrait and the problem's parts as the shared canvases hold them.
   void showProblemControls();
 
+  // While an event is handled the view is told of changes once, at its end, or earlier with
+  // showNow() (before a window opens over this one): one turn changes many controls.
+  class HeldUpdates {
+   public:
+    explicit HeldUpdates(BattleWindowModel& w);
+    ~HeldUpdates();
+    HeldUpdates(const HeldUpdates&) = delete;
+    HeldUpdates& operator=(const HeldUpdates&) = delete;
+
+   private:
+    BattleWindowModel& w_;
+  };
+  void showNow();
+
   void onClick(const QString& control, int index) override;
   bool onKeyDown(int keyCode, int shift) override;
   bool onKeyPress(QChar ch) override;
@@ -49,6 +63,9 @@ class BattleWindowModel : public WindowModel {
   Game& g_;
   QImage portrait_;  // sp: the hero on cyan
   bool answerEntry_ = false;
+  int held_ = 0;
+  bool changed_ = false;
+  std::function<void()> viewChanged_;
 };
 
 // The defeat window deadw: the hero's portrait on red, the defeat line and "Push".
