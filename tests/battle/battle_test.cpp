@@ -447,3 +447,30 @@ TEST_F(BattleTest, MonsterLinesNameTheHero) {
   ASSERT_EQ(confirmations.size(), 1u);
   EXPECT_EQ(confirmations[0].msg1, QStringLiteral("正解だ！ やるな、ゆうしゃ。"));
 }
+
+// The view hears of a turn's changes once at the end of the event, and once before the
+// confirmation opens, so the verdict is on screen under it.
+TEST_F(BattleTest, VerdictReachesTheViewBeforeTheConfirmation) {
+  int calls = 0;
+  QString shownLine, shownAtConfirmation;
+  drive([&](BattleWindowModel& w) {
+    w.onChanged = [&] {
+      ++calls;
+      shownLine = caption(w, "msg1");
+    };
+    click(w, "Command1");
+    EXPECT_EQ(calls, 1);
+    typeKeys(w, "48");
+    calls = 0;
+    click(w, "enter");
+    EXPECT_EQ(calls, 2);
+    w.close();
+  });
+  dialogs.expect([&](WindowModel& m) {
+    shownAtConfirmation = shownLine;
+    m.onClick(QStringLiteral("Command1"), -1);
+  });
+  FightMonster(g, 1, 3);
+  EXPECT_EQ(shownAtConfirmation, QStringLiteral("おしい！ 6×8 とまちがえたな。"));
+  EXPECT_EQ(shownLine, "");  // the next command phase
+}
