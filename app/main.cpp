@@ -131,6 +131,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (opt.check) return runCheck(opt.gameDir);
+  // The authoring commands draw into files and need no display.
+  if ((parser.isSet(typesetOpt) || parser.isSet(renderBankOpt) || parser.isSet(renderMapOpt)) &&
+      !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   if (parser.isSet(typesetOpt) || parser.isSet(renderBankOpt)) {
     if (!parser.isSet(outOpt)) {
       std::fprintf(stderr, "--typeset and --render-bank need --out\n");

@@ -1,24 +1,64 @@
 #include "text/cp932.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include <algorithm>
+
+// kSingle, kDouble and kEncode: made at build time from the Windows-31J converter.
+#include "cp932_tables.inc"
 
 namespace cp932 {
 
+namespace {
+
+bool isLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+}  // namespace
+
 QString decode(const QByteArray& bytes) {
-  QStringDecoder dec("windows-31j");
-  if (!dec.isValid()) dec = QStringDecoder("Shift_JIS");
-  return dec.decode(bytes);
+  QString out;
+  out.reserve(bytes.size());
+  const int n = int(bytes.size());
+  for (int i = 0; i < n; ++i) {
+    const unsigned b = quint8(bytes[i]);
+    if (b < 0x80) {
+      out += QChar(char16_t(b));
+    } else if (isLead(b)) {
+      const unsigned t = i + 1 < n ? quint8(bytes[i + 1]) : 0;
+      if (t >= 0x40 && t <= 0xFC && t != 0x7F) {
+        const char16_t c = kDouble[(b - 0x81) * 189 + (t - 0x40)];
+        out += QChar(c ? c : char16_t(0xFFFD));
+        ++i;
+      } else {
+        out += QChar(char16_t(0xFFFD));
+      }
+    } else {
+      const char16_t c = kSingle[b];
+      out += QChar(c ? c : char16_t(0xFFFD));
+    }
+  }
+  return out;
 }
 
 QByteArray encode(const QString& text, bool* ok) {
-  QStringEncoder enc("windows-31j");
-  if (!enc.isValid()) enc = QStringEncoder("Shift_JIS");
-  QByteArray out = enc.encode(text);
-  bool good = !enc.hasError();
-  if (good) {
-    // ICU replaces unmappable characters with a substitute instead of failing: round-trip to be sure.
-    good = decode(out) == text;
+  QByteArray out;
+  out.reserve(text.size() * 2);
+  bool good = true;
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    if (c < 0x80) {
+      out += char(c);
+      continue;
+    }
+    const auto* end = kEncode + sizeof(kEncode) / sizeof(kEncode[0]);
+    const auto* it = std::lower_bound(kEncode, end, c, [](const EncodePair& p, char16_t v) { return p.unicode < v; });
+    if (it == end || it->unicode != c) {
+      good = false;
+      out += '?';
+    } else if (it->code > 0xFF) {
+      out += char(it->code >> 8);
+      out += char(it->code & 0xFF);
+    } else {
+      out += char(it->code);
+    }
   }
   if (ok) *ok = good;
   return out;

@@ -76,3 +76,32 @@ TEST(TextHelpers, NumberTextAndNumericValue) {
   };
   for (const auto& c : cases) EXPECT_EQ(NumericValue(QString::fromUtf8(c.text)), c.v) << c.text;
 }
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+// Every code of the code page above ASCII decodes and encodes as the platform's Windows-31J
+// converter does. (Below 0x80 Windows keeps every byte as it is, control codes included, where
+// that converter swaps a few control codes.)
+TEST(Cp932, WholeTableAgreesWithTheWindowsConverter) {
+  int checked = 0;
+  for (int lead = 0x80; lead < 256; ++lead) {
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const bool dbcs = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+      if (!dbcs && trail != 0x40) continue;
+      QByteArray bytes(1, char(lead));
+      if (dbcs) bytes += char(trail);
+      QStringDecoder dec("windows-31j");
+      const QString want = dec.decode(bytes);
+      if (dec.hasError() || want.size() != 1 || want[0] == QChar::ReplacementCharacter) continue;
+      ASSERT_EQ(cp932::decode(bytes), want) << lead << " " << trail;
+      QStringEncoder enc("windows-31j");
+      bool ok = false;
+      ASSERT_EQ(cp932::encode(want, &ok), enc.encode(want)) << lead << " " << trail;
+      ASSERT_TRUE(ok);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 7000);
+  for (int b = 0; b < 0x80; ++b) EXPECT_EQ(cp932::decode(QByteArray(1, char(b))), QString(QChar(b)));
+}
