@@ -228,9 +228,6 @@ int main(int argc, char** argv) {
   mainWidget.move(0, 0);
   mainWidget.show();
 
-  // Sound starts once the title screen is on view; minimising silences the music.
-  ModelView::guarded([&] { StartSound(g); });
-  mainView.onWindowState = [&](bool minimised) { OnMainWindowResized(g, minimised); };
 
   std::unique_ptr<ScriptRunner> runner;
   if (scripted) {
@@ -238,5 +235,9 @@ int main(int argc, char** argv) {
     if (!runner->load()) return 2;
     runner->start();
   }
+  // Sound starts once the title screen is on view (a script already runs, so it can answer the
+  // message of a missing sound device); minimising silences the music.
+  ModelView::guarded([&] { StartSound(g); });
+  mainView.onWindowState = [&](bool minimised) { OnMainWindowResized(g, minimised); };
   return app.exec();
 }
