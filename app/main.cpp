@@ -131,6 +131,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (opt.check) return runCheck(opt.gameDir);
+  // The authoring commands draw into files and need no display.
+  if ((parser.isSet(typesetOpt) || parser.isSet(renderBankOpt) || parser.isSet(renderMapOpt)) &&
+      !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   if (parser.isSet(typesetOpt) || parser.isSet(renderBankOpt)) {
     if (!parser.isSet(outOpt)) {
       std::fprintf(stderr, "--typeset and --render-bank need --out\n");
@@ -224,9 +228,6 @@ int main(int argc, char** argv) {
   mainWidget.move(0, 0);
   mainWidget.show();
 
-  // Sound starts once the title screen is on view; minimising silences the music.
-  ModelView::guarded([&] { StartSound(g); });
-  mainView.onWindowState = [&](bool minimised) { OnMainWindowResized(g, minimised); };
 
   std::unique_ptr<ScriptRunner> runner;
   if (scripted) {
@@ -234,5 +235,9 @@ int main(int argc, char** argv) {
     if (!runner->load()) return 2;
     runner->start();
   }
+  // Sound starts once the title screen is on view (a script already runs, so it can answer the
+  // message of a missing sound device); minimising silences the music.
+  ModelView::guarded([&] { StartSound(g); });
+  mainView.onWindowState = [&](bool minimised) { OnMainWindowResized(g, minimised); };
   return app.exec();
 }

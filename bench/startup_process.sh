@@ -7,7 +7,14 @@ runs=${2:-20}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 empty=$(mktemp)
 trap 'rm -f "$empty"' EXIT
-measure() { /usr/bin/time -f "%e %M" "$@" 2>&1 >/dev/null | tail -n 1; }
+# Wall time in ms (from the clock, finer than time's 10 ms) and peak memory in KiB.
+measure() {
+  local t0 t1 mem
+  t0=$(date +%s%N)
+  mem=$(/usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -n 1)
+  t1=$(date +%s%N)
+  echo "$(((t1 - t0) / 1000)) $mem"
+}
 game=() bare=()
 for ((i = 0; i < runs; i++)); do
   game+=("$(measure "$build/game/talorix" --no-sound --play "$empty")")
@@ -18,6 +25,6 @@ gt=$(printf '%s\n' "${game[@]}" | cut -d' ' -f1 | median)
 bt=$(printf '%s\n' "${bare[@]}" | cut -d' ' -f1 | median)
 gm=$(printf '%s\n' "${game[@]}" | cut -d' ' -f2 | sort -n | tail -n 1)
 bm=$(printf '%s\n' "${bare[@]}" | cut -d' ' -f2 | sort -n | tail -n 1)
-echo "talorix: median ${gt}s, peak ${gm} KiB"
-echo "bare Qt: median ${bt}s, peak ${bm} KiB"
+echo "talorix: median ${gt} us, peak ${gm} KiB"
+echo "bare Qt: median ${bt} us, peak ${bm} KiB"
 awk -v g="$gt" -v b="$bt" -v gm="$gm" -v bm="$bm" 'BEGIN {printf "ratio: time %.2f (limit 1.3), memory %.2f (limit 1.2)\n", g/b, gm/bm}'

@@ -2,6 +2,11 @@
 
 #include <QApplication>
 
+// Under LeakSanitizer: SDL keeps a few allocations (hints, thread data) for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libSDL2-2.0.so\nleak:libSDL2_mixer-2.0.so\n";
+}
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   qputenv("SDL_AUDIODRIVER", "dummy");

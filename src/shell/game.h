@@ -7,6 +7,7 @@
 #include "shell/gamestate.h"
 #include "shell/ports.h"
 
+class BattleWindowModel;
 class Mixer;
 class WindowModel;
 
@@ -62,9 +63,10 @@ struct Game {
   Canvas map;                       // mapw: 640 x 384
   MapClock mapClock;
   BattleCanvases battle;            // pracw's picture boxes and problem labels
+  BattleWindowModel* pracw = nullptr;  // the battle window while a battle runs
   TypesetState typeset;             // the typesetting engine's layout state
-  // Where the bag window goes when a battle opens it: the lower right corner it aligns to, in
-  // twips on the screen; (0, 0) on the map (the bag then centres itself over the main window).
+  // When a battle opens the bag: the battle window's lower right corner in twips on the screen;
+  // the bag puts its own lower right corner 20 twips inside it. (0, 0) on the map.
   int bagAnchorRight = 0, bagAnchorBottom = 0;
   // Called after drawing into a canvas so that a view shows the screen image now.
   std::function<void()> mapShown;

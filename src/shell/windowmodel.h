@@ -34,6 +34,7 @@ struct Control {
   double fontSize = 12;  // points
   bool bold = false;
   int align = 0;  // 0 left, 1 right, 2 centre
+  bool wordWrap = false;  // labels: long captions wrap at the width
   QStringList items;  // list lines
   int listIndex = -1;
   int value = 0, minimum = 0, maximum = 0;  // slider

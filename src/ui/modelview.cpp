@@ -252,7 +252,7 @@ QWidget* ModelView::createWidget(const Control& c) {
     case ControlKind::List: {
       auto* l = new QListWidget(window_);
       l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      l->setUniformItemSizes(true);
+      l->setSpacing(0);
       connect(l, &QListWidget::currentRowChanged, this, [this, name](int row) {
         if (!syncing_ && row >= 0) guarded([&] { model_.onClick(name, row); });
       });
@@ -312,6 +312,7 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
     case ControlKind::Label: {
       auto* l = static_cast<QLabel*>(w);
       if (l->text() != c.caption) l->setText(c.caption);
+      if (l->wordWrap() != c.wordWrap) l->setWordWrap(c.wordWrap);
       l->setAlignment((c.align == 1 ? Qt::AlignRight : c.align == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
       break;
     }
@@ -346,9 +347,11 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
       if (!same) {
         l->clear();
         l->addItems(c.items);
-        // Lines as close as the classic list box's, so that eight fit.
-        for (int i = 0; i < l->count(); ++i) l->item(i)->setSizeHint(QSize(-1, 16 * scale_));
       }
+      // Lines as close as the classic list box's 16 pixels, so that eight lines fit its height.
+      const int lineHeight = qMin(16 * scale_, qMax(1, (px(c.height) - 2 * l->frameWidth()) / 8));
+      const QSize grid(qMax(1, l->viewport()->width()), lineHeight);
+      if (l->gridSize() != grid) l->setGridSize(grid);
       if (l->currentRow() != c.listIndex) l->setCurrentRow(c.listIndex);
       break;
     }

@@ -1,5 +1,5 @@
 # Runs one scenario: a copy of the game folder with the script's fixture laid over it, driven
-# by the script. Lines "#fixture NAME" pick tests/fixtures/NAME; lines
+# by the script (silent, seed 1). Lines "#fixture NAME" pick tests/fixtures/NAME; lines
 # "#check DUMPFILE KEY[/INDEX...] VALUE" compare a field of a JSON dump the script wrote.
 file(STRINGS ${SCRIPT} lines ENCODING UTF-8)
 file(REMOVE_RECURSE ${WORK})
@@ -21,7 +21,16 @@ foreach(line ${lines})
     endif()
   endif()
 endforeach()
-execute_process(COMMAND ${TALORIX} --game-dir ${WORK} --no-sound --seed 1 --play ${SCRIPT}
+# "#no-audio-device": sound is tried on an audio driver that does not exist, instead of --no-sound.
+set(sound --no-sound)
+set(launcher)
+foreach(line ${lines})
+  if(line MATCHES "^#no-audio-device")
+    set(sound)
+    set(launcher ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=no-such-driver)
+  endif()
+endforeach()
+execute_process(COMMAND ${launcher} ${TALORIX} --game-dir ${WORK} ${sound} --seed 1 --play ${SCRIPT}
                 WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "script ended with status ${rc}")
