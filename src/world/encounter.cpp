@@ -1,13 +1,11 @@
 #include "world/encounter.h"
 
+#include "battle/battle.h"
 #include "battle/problembank.h"
 #include "shell/game.h"
 #include "text/errors.h"
 #include "text/gamefiles.h"
 #include "text/textutil.h"
-
-// The battle's entry point; it arrives with the battle window.
-void FightMonster(Game& g, int slot, int problem);
 
 namespace {
 

@@ -2,7 +2,6 @@
 // no change of state. Remove a function here when its own file defines it.
 #include "battle/finale.h"
 #include "events/door.h"
-#include "shell/game.h"
 #include "events/shop.h"
 #include "events/treasure.h"
 
@@ -14,8 +13,3 @@ void OpenStore(Game&) {}
 void StayAtInn(Game&) {}
 void RunTradeEvent(Game&, int) {}
 void ExamineHere(Game&) {}
-// The battle window comes with the battle: until then a battle poses nothing and ends at once.
-void FightMonster(Game& g, int slot, int problem) {
-  g.st.battleGroup = int16(slot);
-  g.st.battleProblem = int16(problem);
-}

@@ -62,6 +62,8 @@ TEST_F(BattleTest, EveryVerdictWithItsEffectLinesAndCost) {
         w.close();  // leaves by the window's end, for this test only
       }
     });
+    // The food command opens the bag first: leave it with nothing eaten.
+    if (std::string(c.what) == "food") dialogs.expect([](WindowModel& bag) { click(bag, "Command5"); });
     confirm();
     FightMonster(g, 1, 3);
     ASSERT_EQ(confirmations.size(), 1u);
@@ -341,17 +343,30 @@ TEST_F(BattleTest, FailedFlightOrTimeOutCanDefeatToo) {
 }
 
 TEST_F(BattleTest, FoodCostsTheTurnAndFreesTheAnchor) {
+  QRect pracw, bag;
+  bool clockInBag = true;
   drive([&](BattleWindowModel& w) {
+    pracw = QRect(w.left, w.top, w.width, w.height);
     click(w, "Command2");
     EXPECT_EQ(g.bagAnchorRight, 0);
     EXPECT_EQ(g.bagAnchorBottom, 0);
     EXPECT_TRUE(w.timer(QStringLiteral("Timer1"))->enabled);
     w.close();
   });
+  // The bag stands 20 twips inside the battle window's lower right corner, the clock still.
+  dialogs.expect([&](WindowModel& w) {
+    EXPECT_EQ(w.name(), QStringLiteral("itemw"));
+    bag = QRect(w.left, w.top, w.width, w.height);
+    clockInBag = g.pracw && g.pracw->timer(QStringLiteral("Timer1"))->enabled;
+    click(w, "Command5");
+  });
   confirm();
   FightMonster(g, 1, 3);
   ASSERT_EQ(confirmations.size(), 1u);
   EXPECT_EQ(confirmations[0].lmado, QStringLiteral("食べ物を選択しました。"));
+  EXPECT_EQ(bag.right() + 1, pracw.right() + 1 - 20);
+  EXPECT_EQ(bag.bottom() + 1, pracw.bottom() + 1 - 20);
+  EXPECT_FALSE(clockInBag);
 }
 
 TEST_F(BattleTest, NoBattleForAProblemTheBankDoesNotHold) {
