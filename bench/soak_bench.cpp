@@ -1,6 +1,10 @@
 // A thousand battles in a row, met through the encounter path and fought through the window
 // models as a player would (right answers, wrong ones, meals, flights, defeats, level-ups):
 // the heap in use and the resident size must not grow.
+//
+// glibc keeps a few freed blocks of each size in a per-thread cache that mallinfo counts as in
+// use, so the heap figure drifts by a few kilobytes either way. For live bytes alone run with
+//   GLIBC_TUNABLES=glibc.malloc.tcache_count=0 talorix_bench --benchmark_filter=ThousandBattles
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
