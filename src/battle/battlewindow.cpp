@@ -37,11 +37,8 @@ const KeypadKey kKeys[] = {
 };
 
 Control label(const char* name, const QString& caption, int l, int t, int w, int h, double size = 12) {
-  Control c;
-  c.name = QString::fromLatin1(name);
-  c.kind = ControlKind::Label;
+  Control c = MakeControl(name, ControlKind::Label, l, t, w, h);
   c.caption = caption;
-  c.left = l, c.top = t, c.width = w, c.height = h;
   c.backColor = kBlack;
   c.foreColor = kWhite;
   c.fontSize = size;
@@ -49,19 +46,13 @@ Control label(const char* name, const QString& caption, int l, int t, int w, int
 }
 
 Control button(const char* name, const QString& caption, int l, int t, int w, int h) {
-  Control c;
-  c.name = QString::fromLatin1(name);
-  c.kind = ControlKind::Button;
+  Control c = MakeControl(name, ControlKind::Button, l, t, w, h);
   c.caption = caption;
-  c.left = l, c.top = t, c.width = w, c.height = h;
   return c;
 }
 
 Control canvas(const char* name, int l, int t, int w, int h, QImage* screen, QImage* backing) {
-  Control c;
-  c.name = QString::fromLatin1(name);
-  c.kind = ControlKind::Canvas;
-  c.left = l, c.top = t, c.width = w, c.height = h;
+  Control c = MakeControl(name, ControlKind::Canvas, l, t, w, h);
   c.backColor = kBlack;
   c.screen = screen;
   c.backing = backing;
@@ -69,10 +60,7 @@ Control canvas(const char* name, int l, int t, int w, int h, QImage* screen, QIm
 }
 
 Control frame(const char* name, int l, int t, int w, int h, int borderWidth) {
-  Control c;
-  c.name = QString::fromLatin1(name);
-  c.kind = ControlKind::Shape;
-  c.left = l, c.top = t, c.width = w, c.height = h;
+  Control c = MakeControl(name, ControlKind::Shape, l, t, w, h);
   c.borderColor = kCyan;
   c.borderWidth = borderWidth;
   return c;

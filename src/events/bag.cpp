@@ -13,13 +13,7 @@ constexpr int kWindowWhite = 0xFFFFFF;
 constexpr int kWindowText = 0x000000;
 
 Control make(const char* name, ControlKind kind, int left, int top, int width, int height, double font) {
-  Control c;
-  c.name = QString::fromLatin1(name);
-  c.kind = kind;
-  c.left = left;
-  c.top = top;
-  c.width = width;
-  c.height = height;
+  Control c = MakeControl(name, kind, left, top, width, height);
   c.fontName = QStringLiteral("ＭＳ Ｐゴシック");
   c.fontSize = font;
   return c;

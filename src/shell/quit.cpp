@@ -9,11 +9,8 @@
 namespace {
 
 Control option(const char* name, const char* caption, int top, bool checked) {
-  Control c;
-  c.name = QString::fromLatin1(name);
-  c.kind = ControlKind::Option;
+  Control c = MakeControl(name, ControlKind::Option, 120, top, 1815, 375);
   c.caption = QString::fromUtf8(caption);
-  c.left = 120, c.top = top, c.width = 1815, c.height = 375;
   c.backColor = 0xC0C0C0;
   c.checked = checked;
   return c;

@@ -15,33 +15,24 @@ namespace {
 const QString kEmptySlot = QStringLiteral("未登録");
 
 Control label(const char* name, const char* caption, int l, int t, int w, int h, int align = 0) {
-  Control c;
-  c.name = QString::fromLatin1(name);
-  c.kind = ControlKind::Label;
+  Control c = MakeControl(name, ControlKind::Label, l, t, w, h);
   c.caption = QString::fromUtf8(caption);
-  c.left = l, c.top = t, c.width = w, c.height = h;
   c.backColor = 0xFFFF00;
   c.align = align;
   return c;
 }
 
 Control option(const char* name, const char* caption, int l, bool checked) {
-  Control c;
-  c.name = QString::fromLatin1(name);
-  c.kind = ControlKind::Option;
+  Control c = MakeControl(name, ControlKind::Option, l, 480, 855, 375);
   c.caption = QString::fromUtf8(caption);
-  c.left = l, c.top = 480, c.width = 855, c.height = 375;
   c.backColor = 0xC0C0C0;
   c.checked = checked;
   return c;
 }
 
 Control button(const char* name, const char* caption, int l, int t, int w, int h) {
-  Control c;
-  c.name = QString::fromLatin1(name);
-  c.kind = ControlKind::Button;
+  Control c = MakeControl(name, ControlKind::Button, l, t, w, h);
   c.caption = QString::fromUtf8(caption);
-  c.left = l, c.top = t, c.width = w, c.height = h;
   return c;
 }
 

@@ -4,6 +4,17 @@
 
 QColor vbColor(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
+Control MakeControl(const char* name, ControlKind kind, int left, int top, int width, int height) {
+  Control c;
+  c.name = QString::fromLatin1(name);
+  c.kind = kind;
+  c.left = left;
+  c.top = top;
+  c.width = width;
+  c.height = height;
+  return c;
+}
+
 Control& WindowModel::add(Control c) {
   controls_.push_back(std::move(c));
   return controls_.back();

@@ -50,6 +50,9 @@ struct Control {
   int x2 = 0, y2 = 0;  // Line: end point (left/top is the start)
 };
 
+// A control with its name, kind and place; the rest keeps the defaults above.
+Control MakeControl(const char* name, ControlKind kind, int left, int top, int width, int height);
+
 struct TimerSpec {
   QString name;
   int interval = 1000;  // ms

@@ -19,14 +19,7 @@ constexpr int kOlive = 0x008080;
 constexpr int kLightYellow = 0xC0FFFF;
 
 Control make(const char* name, ControlKind kind, int left, int top, int width, int height) {
-  Control c;
-  c.name = QString::fromLatin1(name);
-  c.kind = kind;
-  c.left = left;
-  c.top = top;
-  c.width = width;
-  c.height = height;
-  return c;
+  return MakeControl(name, kind, left, top, width, height);
 }
 
 void addButton(WindowModel& w, const char* name, const QString& caption, int left, int top, int width) {
