@@ -64,11 +64,7 @@ struct Options {
 
 int runCheck(const QString& gameDir) {
   CheckReport report;
-  CheckShell(gameDir, report);
-  Game g;
-  SetDirectories(g, gameDir);
-  CheckMaps(g.st.mapDir, report.faults);
-  CheckProblemBanks(gameDir, MonNumbersOfMaps(g.st.mapDir), report.faults);
+  CheckGameFolder(gameDir, report);
   QTextStream out(stdout);
   for (const DataError& e : report.faults) out << e.toString() << '\n';
   out.flush();

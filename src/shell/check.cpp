@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "battle/problembank.h"
 #include "shell/game.h"
+#include "world/mapcheck.h"
 #include "shell/savefile.h"
 #include "shell/startup.h"
 #include "text/gamefiles.h"
@@ -82,4 +84,12 @@ void CheckShell(const QString& gameFolder, CheckReport& report) {
     }
   }
   for (int slot = 0; slot <= 8; ++slot) checkSlot(g, slot, report);
+}
+
+void CheckGameFolder(const QString& gameFolder, CheckReport& report) {
+  CheckShell(gameFolder, report);
+  Game g;
+  SetDirectories(g, gameFolder);
+  CheckMaps(g.st.mapDir, report.faults);
+  CheckProblemBanks(gameFolder, MonNumbersOfMaps(g.st.mapDir), report.faults);
 }

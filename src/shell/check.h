@@ -16,3 +16,5 @@ struct CheckReport {
 
 // Static tables and the save and treasure files of slots 0..8.
 void CheckShell(const QString& gameFolder, CheckReport& report);
+// Everything --check reads: the above, every map and every problem bank the maps name.
+void CheckGameFolder(const QString& gameFolder, CheckReport& report);

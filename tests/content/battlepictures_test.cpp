@@ -6,27 +6,14 @@
 #include <QSet>
 #include <vector>
 
+#include "support/sheet_cells.h"
 #include "text/recordfile.h"
 
 namespace {
 
 const QString kGra = QStringLiteral(TALORIX_GAME_DIR "/GRA3/");
 
-struct Cell {
-  int col = 0, row = 0;
-};
-
-std::vector<Cell> readCells(const QString& name) {
-  auto f = TextRecordFile::open(kGra + name);
-  std::vector<Cell> cells;
-  while (!f.atEnd()) {
-    Cell c;
-    c.col = f.readInt32();
-    c.row = f.readInt32();
-    cells.push_back(c);
-  }
-  return cells;
-}
+std::vector<Cell> readCells(const QString& name) { return ReadSheetCells(name); }
 
 bool white(const QImage& img, int x, int y) { return img.pixel(x, y) == 0xffffffffu; }
 

@@ -7,27 +7,14 @@
 #include <QSet>
 #include <vector>
 
+#include "support/sheet_cells.h"
 #include "text/recordfile.h"
 
 namespace {
 
 const QString kGra = QStringLiteral(TALORIX_GAME_DIR "/GRA3/");
 
-struct Cell {
-  int col = 0, row = 0;
-};
-
-std::vector<Cell> readCells(const QString& name) {
-  auto f = TextRecordFile::open(kGra + name);
-  std::vector<Cell> cells;
-  while (!f.atEnd()) {
-    Cell c;
-    c.col = f.readInt16();
-    c.row = f.readInt16();
-    cells.push_back(c);
-  }
-  return cells;
-}
+std::vector<Cell> readCells(const QString& name) { return ReadSheetCells(name); }
 
 QImage load(const QString& name) { return QImage(kGra + name).convertToFormat(QImage::Format_RGB32); }
 
