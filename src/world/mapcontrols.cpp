@@ -161,24 +161,11 @@ bool HandleMapClick(Game& g, const QString& control) {
 void EnterFirstMap(Game& g) {
   GameState& st = g.st;
   LoadMapFile(g, st.mapId);
-  // Where the hero will stand, checked before anything is shown.
-  {
-    const int col = st.arrivalCol != 0 ? st.arrivalCol : st.heroCol;
-    const int row = st.arrivalCol != 0 ? st.arrivalRow : st.heroRow;
-    if (col < 1 || col > 20 || row < 1 || row > 12)
-      throw DataError(MapFilePath(st.mapDir, st.mapId), 0,
-                      QStringLiteral("主人公のマス (%1, %2) が地図の外です").arg(col).arg(row));
-  }
+  // Home town and arrival cell; where the hero stands is checked before anything is shown.
+  TakeArrival(g);
+  RequireHeroOnMap(g);
   for (const char* name : {"Command1", "Command2", "Command3", "Command4", "Command5", "Command6", "mapw", "Line1"})
     setShown(g, name, true);
-  const long long v = NumericValue(st.mapId);
-  if (v > 300 && v < 400) st.homeMapId = st.mapId;
-  if (st.arrivalCol != 0) {
-    st.heroCol = st.arrivalCol;
-    st.heroRow = st.arrivalRow;
-  }
-  st.arrivalCol = 0;
-  st.arrivalRow = 0;
   st.heroGrid(st.heroCol, st.heroRow) = 1;
   UpdateCaption(g);
   RedrawMap(g);

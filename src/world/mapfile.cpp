@@ -301,11 +301,8 @@ void RequireHeroOnMap(const Game& g) {
                     QStringLiteral("主人公のマス (%1, %2) が地図の外です").arg(st.heroCol).arg(st.heroRow));
 }
 
-void EnterMap(Game& g) {
+void TakeArrival(Game& g) {
   GameState& st = g.st;
-  ResetMapState(g);
-  LoadMapFile(g, st.mapId);
-  UpdateCaption(g);
   const long long v = NumericValue(st.mapId);
   if (v > 300 && v < 400) st.homeMapId = st.mapId;
   if (st.arrivalCol != 0) {
@@ -314,6 +311,14 @@ void EnterMap(Game& g) {
   }
   st.arrivalCol = 0;
   st.arrivalRow = 0;
+}
+
+void EnterMap(Game& g) {
+  GameState& st = g.st;
+  ResetMapState(g);
+  LoadMapFile(g, st.mapId);
+  UpdateCaption(g);
+  TakeArrival(g);
   RequireHeroOnMap(g);
   st.heroGrid(st.heroCol, st.heroRow) = 1;
   RedrawMap(g);

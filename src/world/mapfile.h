@@ -30,6 +30,8 @@ void EnterMap(Game& g);
 void UpdateCaption(Game& g);
 // Raises DataError unless the hero's cell lies on the map.
 void RequireHeroOnMap(const Game& g);
+// The home town (a map 301..399) and the pending arrival cell, taken on entering a map.
+void TakeArrival(Game& g);
 
 // What a map file holds, read for the checker: the loaded-map fields together with the line
 // of each record, so that cross-checks can name it.
