@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "battle/problembank.h"
+#include "bench_bank.h"
 #include "battle/typeset.h"
 #include "shell/check.h"
 #include "shell/game.h"
@@ -58,25 +59,11 @@ std::unique_ptr<Game> GameWithSheets() {
   return g;
 }
 
-// A ten-problem bank in the game folder's encoding.
-QString WriteBank(const QTemporaryDir& dir) {
-  QString text;
-  for (int p = 1; p <= 10; ++p)
-    text += QStringLiteral(
-        "m %1\r\nt連立方程式を解こう。x を先に答えよう。\r\np\r\ngx+y=5[x-y=1\r\na\r\n60,5,8,7\r\n"
-        "x=3[y=2,-1,連立方程式もお手のものか。\r\nx=2[y=3,3,x と y が逆だぞ。\r\ny=2[x=3,1,x を先に書こう。\r\n"
-        "x=4[y=1,3,もう一度計算してみよう。\r\n\r\n").arg(p);
-  QDir().mkpath(dir.filePath("MON31"));
-  QFile f(dir.filePath("MON31/MON5.DAT"));
-  f.open(QIODevice::WriteOnly);
-  f.write(cp932::encode(text));
-  return dir.filePath("MON31") + u'/';
-}
 
 void BM_LoadProblemBank(benchmark::State& state) {
   QTemporaryDir dir;
   auto g = std::make_unique<Game>();
-  g->st.problemDir = WriteBank(dir);
+  g->st.problemDir = WriteBenchBank(dir, QStringLiteral("t連立方程式を解こう。x を先に答えよう。"));
   g->st.mapMonsterGroups(1) = QStringLiteral("5");
   for (auto _ : state) {
     LoadProblemBank(*g, 1);

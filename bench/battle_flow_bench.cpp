@@ -12,6 +12,7 @@
 #include "battle/battle.h"
 #include "battle/battlewindow.h"
 #include "battle/problembank.h"
+#include "bench_bank.h"
 #include "shell/check.h"
 #include "shell/game.h"
 #include "shell/startup.h"
@@ -50,20 +51,6 @@ class ViewDialogs : public NoDialogs {
   }
 };
 
-// Ten problems in the game folder's encoding, each typeset in both parts.
-QString WriteBank(const QTemporaryDir& dir) {
-  QString text;
-  for (int p = 1; p <= 10; ++p)
-    text += QStringLiteral(
-        "m %1\r\ngk3k1k+k12k5k-k5k12k=\r\np\r\ngx+y=5[x-y=1\r\na\r\n60,5,8,7\r\n"
-        "x=3[y=2,-1,連立方程式もお手のものか。\r\nx=2[y=3,3,x と y が逆だぞ。\r\ny=2[x=3,1,x を先に書こう。\r\n"
-        "x=4[y=1,3,もう一度計算してみよう。\r\n\r\n").arg(p);
-  QDir().mkpath(dir.filePath("MON31"));
-  QFile f(dir.filePath("MON31/MON5.DAT"));
-  f.open(QIODevice::WriteOnly);
-  f.write(cp932::encode(text));
-  return dir.filePath("MON31") + u'/';
-}
 
 struct BattleGame {
   QTemporaryDir dir;
@@ -88,7 +75,7 @@ struct BattleGame {
     st.heroName = QStringLiteral("ゆうしゃ");
     st.heroLevel = 5;
     st.heroHp = 30000;
-    st.problemDir = WriteBank(dir);
+    st.problemDir = WriteBenchBank(dir, QStringLiteral("gk3k1k+k12k5k-k5k12k="));
     st.mapMonsterGroups(1) = QStringLiteral("5");
     LoadProblemBank(g, 1);
   }
