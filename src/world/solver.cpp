@@ -39,7 +39,7 @@ namespace {
 
 constexpr int kCols = 20, kRows = 12, kCellsPerMap = kCols * kRows;
 constexpr int kInf = std::numeric_limits<int>::max() / 4;
-constexpr int kNodeLimit = 400000;
+constexpr int kNodeLimit = 200000;
 constexpr int kDc[4] = {1, -1, 0, 0};  // east, west, north, south
 constexpr int kDr[4] = {0, 0, -1, 1};
 const char* const kSideNames[4] = {"東", "西", "北", "南"};
@@ -515,8 +515,10 @@ class Solver {
   bool takeChest(const Prog& p, int placement, Prog& out, bool junkToo) const;
   bool trade(const Prog& p, const Person& person, Prog& out) const;
   std::vector<int> throwable(const Prog& p) const;
+  // An item no door, lock or trade asks for and that cannot be thrown away: it only fills the bag.
   bool isJunkChest(int t) const {
-    return w_.kind[t] == 2 && !(w_.content[t] >= 21 && w_.content[t] <= 26) && !w_.relevant(w_.content[t]);
+    const int id = w_.content[t];
+    return w_.kind[t] == 2 && !(id >= 21 && id <= 26) && !w_.relevant(id) && id != 5 && id != 6;
   }
   QString describe(const Edge& e, int fromNode, QString* file, int* line) const;
   void explore();
@@ -771,6 +773,7 @@ void Solver::explore() {
       if (w_.kind[t] != 2 && w_.state[t] >= 0 && w_.state[t] <= p.bestKey()) chestTaken[size_t(pl)] = 1;
       Prog q;
       if (isJunkChest(t)) {
+        if (!p.taken[t] && w_.state[t] >= 0 && w_.state[t] <= p.bestKey() && p.count() < 8) chestTaken[size_t(pl)] = 1;
         if (takeChest(junk, pl, q, true)) {
           junk = q;
           if (firstJunk < 0) firstJunk = pl;
@@ -778,9 +781,16 @@ void Solver::explore() {
         }
         continue;
       }
+      const int id = w_.content[t];
+      if (w_.kind[t] == 2 && !w_.relevant(id) && (id == 5 || id == 6) && w_.state[t] >= 0 && w_.state[t] <= p.bestKey()) {
+        chestTaken[size_t(pl)] = 1;  // clutter: it can always be taken and thrown away again
+        continue;
+      }
       if (takeChest(p, pl, q, false)) {
         chestTaken[size_t(pl)] = 1;
         link(q, w_.placements[size_t(pl)].cell, Act::Chest, pl, 0);
+      } else if (w_.kind[t] == 2 && w_.state[t] >= 0 && w_.state[t] <= p.bestKey() && p.taken[t]) {
+        chestTaken[size_t(pl)] = 1;
       }
     }
     if (firstJunk >= 0) link(junk, w_.placements[size_t(firstJunk)].cell, Act::Junk, firstJunk, 0);

@@ -201,3 +201,18 @@ TEST(WorldChecker, RouteLengthAndEstimates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped world can be finished. Switched on when the whole world is drawn (until then the
+// shipped folder is a slice of it without the crests, the adventure door and the master).
+TEST(WorldChecker, DISABLED_ShippedWorldCompletable) {
+  GameFolder folder;
+  const WorldReport r = CheckWorld(folder.path());
+  EXPECT_TRUE(r.completable);
+  EXPECT_TRUE(faultTexts(r).isEmpty()) << qPrintable(faultTexts(r).join(u'\n'));
+  EXPECT_EQ(r.mapsReached, r.maps);
+  EXPECT_GE(r.maps, 40);
+}
+
+}  // namespace
