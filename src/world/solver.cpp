@@ -663,6 +663,16 @@ void Solver::staticFaults() {
             u8("交換の文 \"%1\" は「求めるもの/渡すもの/断りの言葉」になっていません (番号 30、両方お金、渡すもの 0 も不可)").arg(p.text1));
   }
   if (!master) fault(w_.mapDir, 0, u8("最後の導師 (人物の番号 8) がどの地図にもいません"));
+  // After the final challenge the game goes on in map 301 at (19, 6).
+  const int town = w_.index.value(301, -1);
+  if (town < 0) {
+    fault(w_.mapDir, 0, u8("最後の問題のあとに戻る MAP301.DAT がありません"));
+  } else {
+    const int local = (6 - 1) * kCols + (19 - 1);
+    const MapInfo& m = w_.maps[size_t(town)];
+    if (IsWallTile(m.tile[local]) || m.blocked[local] || TravelLevelNeeded(m.tile[local]) > 0)
+      fault(m.path, m.at.cells[6], u8("最後の問題のあとに立つ (19, 6) が壁か人か水の上です"));
+  }
   bool door = false;
   for (const MapInfo& m : w_.maps)
     for (int i = 0; i < kCellsPerMap; ++i)
@@ -816,7 +826,7 @@ void Solver::explore() {
   rep_.searchNodes = int(nodeProg_.size());
   rep_.progressStates = int(progs_.size());
   if (truncated_)
-    fault(w_.mapDir, 0, u8("探索が大きすぎます (%1 状態で打ち切り): 結果は途中までです").arg(kNodeLimit));
+    rep_.notes << u8("探索が大きすぎて %1 状態で打ち切りました: 着けない場所と行き詰まりの検査は途中までです").arg(kNodeLimit);
 
   // Maps, chests and people.
   rep_.maps = int(w_.maps.size());
@@ -1260,7 +1270,13 @@ void Solver::shortestRoute() {
 void Solver::run() {
   staticFaults();
   explore();
-  if (rep_.completable) shortestRoute();
+  if (truncated_) {
+    // The route search alone still decides whether the master can be reached.
+    shortestRoute();
+    rep_.completable = rep_.routeSteps > 0 || !rep_.route.isEmpty();
+  } else if (rep_.completable) {
+    shortestRoute();
+  }
   if (!opt_.wantRoute) rep_.route.clear();
 }
 
@@ -1276,6 +1292,7 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
            .arg(people)
            .arg(peopleReached);
   s << QStringLiteral("探索: 進み具合 %1 通り、状態 %2").arg(progressStates).arg(searchNodes);
+  s << notes;
   if (!completable) {
     s << QStringLiteral("最後の導師まで行けません");
     return s;
