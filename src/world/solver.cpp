@@ -165,7 +165,9 @@ struct World {
   std::vector<Placement> placements;
   std::vector<std::vector<int>> chestsAt;                  // per cell: placements
   std::vector<std::vector<std::pair<int, int>>> bumpsAt;   // per cell: (person, direction)
-  std::set<int> asked;                                     // item ids some trade asks for
+  std::set<int> asked;    // item ids that lead on: a trade gives for them a key, a crest, a
+                          // travel item or another such item (keys always lead on)
+  std::set<int> clutter;  // items that can always be got rid of: 5, 6, and what a collector buys
   int startCell = -1;
   long startGold = 0;
   Prog start;
@@ -183,6 +185,7 @@ struct World {
     return QStringLiteral("MAP%1 (%2, %3)").arg(maps[mapOf(cell)].id).arg(colOf(cell)).arg(rowOf(cell));
   }
   bool relevant(int id) const { return (id >= 1 && id <= 4) || asked.count(id) > 0; }
+  bool isClutter(int id) const { return !relevant(id) && clutter.count(id) > 0; }
 };
 
 int doorKind(const MapInfo& m, int local) {
@@ -442,11 +445,25 @@ bool loadWorld(World& w, const QString& gameFolder, WorldReport& report) {
           p.offered = long(NumericValue(parts[1]));
           p.tradeOk = !(p.asked > 30 && p.offered > 30) && p.asked != 30 && p.offered != 30 && p.offered != 0;
         }
-        if (p.asked > 0 && p.asked < 30) w.asked.insert(int(p.asked));
       }
       w.people.push_back(p);
     }
   }
+  // Which items lead on, as a fixed point over the trades.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const Person& p : w.people) {
+      if (p.code <= 10 || !p.tradeOk || p.asked <= 0 || p.asked >= 30 || w.asked.count(int(p.asked))) continue;
+      const long o = p.offered;
+      if ((o >= 1 && o <= 4) || (o >= 21 && o <= 29) || w.asked.count(int(o))) {
+        w.asked.insert(int(p.asked));
+        grew = true;
+      }
+    }
+  }
+  w.clutter = {5, 6};
+  for (const Person& p : w.people)
+    if (p.code > 10 && p.tradeOk && p.asked > 0 && p.asked < 30 && p.offered > 30) w.clutter.insert(int(p.asked));
   for (int pi = 0; pi < int(w.people.size()); ++pi) {
     const Person& p = w.people[size_t(pi)];
     const MapInfo& m = w.maps[p.map];
@@ -518,7 +535,7 @@ class Solver {
   // An item no door, lock or trade asks for and that cannot be thrown away: it only fills the bag.
   bool isJunkChest(int t) const {
     const int id = w_.content[t];
-    return w_.kind[t] == 2 && !(id >= 21 && id <= 26) && !w_.relevant(id) && id != 5 && id != 6;
+    return w_.kind[t] == 2 && !(id >= 21 && id <= 26) && !w_.relevant(id) && !w_.isClutter(id);
   }
   QString describe(const Edge& e, int fromNode, QString* file, int* line) const;
   void explore();
@@ -562,7 +579,7 @@ bool Solver::takeChest(const Prog& p, int placement, Prog& out, bool junkToo) co
     return true;
   }
   if (!junkToo && !w_.relevant(id)) return false;
-  if (!w_.relevant(id) && (id == 5 || id == 6)) return false;  // clutter that can be thrown away
+  if (w_.isClutter(id)) return false;  // it can always be thrown away or sold again
   if (p.count() >= 8) return false;  // throw something away first
   out.add(id);
   return true;
@@ -792,8 +809,8 @@ void Solver::explore() {
         continue;
       }
       const int id = w_.content[t];
-      if (w_.kind[t] == 2 && !w_.relevant(id) && (id == 5 || id == 6) && w_.state[t] >= 0 && w_.state[t] <= p.bestKey()) {
-        chestTaken[size_t(pl)] = 1;  // clutter: it can always be taken and thrown away again
+      if (w_.kind[t] == 2 && w_.isClutter(id) && w_.state[t] >= 0 && w_.state[t] <= p.bestKey()) {
+        chestTaken[size_t(pl)] = 1;  // clutter: it can always be taken and got rid of again
         continue;
       }
       if (takeChest(p, pl, q, false)) {
@@ -852,6 +869,14 @@ void Solver::explore() {
       continue;
     }
     ++rep_.chestsReached;
+    if (w_.state[t] <= chestBestKey[i]) {
+      if (w_.kind[t] == 1) rep_.goldFound += w_.content[t];
+      long sold = 0;
+      for (const Person& person : w_.people)
+        if (w_.kind[t] == 2 && person.code > 10 && person.tradeOk && person.asked == w_.content[t] && person.offered > 30)
+          sold = std::max(sold, person.offered);
+      rep_.goldFound += sold;
+    }
     if (w_.state[t] > chestBestKey[i])
       fault(w_.maps[pl.map].path, pl.line,
             at + u8(" は鍵 %1 がないと開きません (手に入る鍵は %2 まで)").arg(w_.state[t]).arg(std::max(0, chestBestKey[i])));
@@ -1261,7 +1286,7 @@ void Solver::shortestRoute() {
     }
   }
   rep_.goldPerBattle = n ? sum / n : 0;
-  const double earned = w_.startGold + rep_.goldPerBattle * (battles + rep_.finalBattles);
+  const double earned = w_.startGold + rep_.goldFound + rep_.goldPerBattle * battles;
   if (rep_.goldPaid > earned && rep_.goldPerBattle > 0) rep_.goldBattles = (rep_.goldPaid - earned) / rep_.goldPerBattle;
   rep_.seconds = rep_.routeSteps * opt_.secondsPerStep +
                  (rep_.routeBattles + rep_.finalBattles + rep_.goldBattles) * opt_.secondsPerBattle;
@@ -1303,8 +1328,9 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
            .arg(o.encounterPeriod + 1)
            .arg(finalBattles);
   if (goldPaid > 0)
-    s << QStringLiteral("お金: 交換で %1G 払う、1 回の戦いで平均 %2G、そのために戦う回数 約 %3 回")
+    s << QStringLiteral("お金: 交換で %1G 払う。宝箱と買い取りで %2G、1 回の戦いで平均 %3G、足りない分を稼ぐ戦い 約 %4 回")
              .arg(goldPaid)
+             .arg(goldFound)
              .arg(goldPerBattle, 0, 'f', 1)
              .arg(goldBattles, 0, 'f', 1);
   const long minutes = std::lround(seconds / 60);

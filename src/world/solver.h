@@ -35,6 +35,7 @@ struct WorldReport {
   double routeBattles = 0;  // expected random encounters on the route
   int finalBattles = 5;
   long goldPaid = 0;        // gold the route's trades ask for
+  long goldFound = 0;       // gold of every chest the hero reaches, and of selling to collectors
   double goldPerBattle = 0;
   double goldBattles = 0;   // further battles to earn that gold, beyond those on the route
   double seconds = 0;
