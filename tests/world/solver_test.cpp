@@ -139,6 +139,16 @@ TEST(WorldChecker, FixtureWorlds) {
        },
        true,
        {{QStringLiteral("MAP201.DAT:%1:").arg(personLine(2)), QStringLiteral("(銀の鍵 → 水渡りの靴) と、もう最後の導師に着けなくなります")}}},
+      {"authoring traps",
+       [](FixtureWorld& w) {
+         // A boat in a chest sets no travel level; a crest sold for gold goes into the bag.
+         w.maps[301].chests[1] = QStringLiteral("3,9,8");
+         w.takara += QStringLiteral("2,28,0\n");
+         w.maps[301].person(QStringLiteral("\"14\",\"500/26/お金が 足りないね+\",\"まいど+\""), 15, 3);
+       },
+       true,
+       {{QStringLiteral("MAP301.DAT:%1:").arg(chestLine(2)), QStringLiteral("魔法の小舟 は宝箱から取っても移動の力になりません")},
+        {QStringLiteral("MAP301.DAT:%1:").arg(personLine(2)), QStringLiteral("証明の紋章 は紋章にならず、持ち物として袋に入ります")}}},
       {"edge into a wall",
        [](FixtureWorld& w) {
          FixtureMap& town = w.maps[301];
