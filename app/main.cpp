@@ -63,6 +63,10 @@ struct Options {
   std::_Exit(status);
 }
 
+// Whether --check proves the world completable without --world: on once the shipped world can
+// be finished (until then the shipped folder is a slice of the world).
+constexpr bool kCheckWorldAlways = false;
+
 // --check, and with `world` the world checker's findings and figures after the file faults.
 int runCheck(const QString& gameDir, bool world) {
   CheckReport report;
@@ -156,7 +160,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no such game folder\n", qPrintable(opt.gameDir));
     return 2;
   }
-  if (opt.check) return runCheck(opt.gameDir, parser.isSet(worldOpt));
+  if (opt.check) return runCheck(opt.gameDir, kCheckWorldAlways || parser.isSet(worldOpt));
   if (parser.isSet(solveOpt)) return runSolve(opt.gameDir);
   // The authoring commands draw into files and need no display.
   if ((parser.isSet(typesetOpt) || parser.isSet(renderBankOpt) || parser.isSet(renderMapOpt)) &&
