@@ -1021,7 +1021,7 @@ void Solver::explore() {
       if (list.size() > 3) msg += u8(" ほか %1 通り").arg(list.size() - 3);
       fault(where.first, where.second, msg);
     }
-    (void)dead;
+    rep_.deadNodes = dead;
   } else if (start >= 0 && !anyGoal) {
     fault(w_.mapDir, 0, u8("始めから最後の導師に着けません"));
   }
@@ -1316,7 +1316,7 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
            .arg(chestsReached)
            .arg(people)
            .arg(peopleReached);
-  s << QStringLiteral("探索: 進み具合 %1 通り、状態 %2").arg(progressStates).arg(searchNodes);
+  s << QStringLiteral("探索: 進み具合 %1 通り、状態 %2 (うち行き詰まり %3)").arg(progressStates).arg(searchNodes).arg(deadNodes);
   s << notes;
   if (!completable) {
     s << QStringLiteral("最後の導師まで行けません");

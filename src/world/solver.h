@@ -27,6 +27,7 @@ struct WorldReport {
   int chests = 0, chestsReached = 0;  // chests placed on maps
   int people = 0, peopleReached = 0;  // counted event entries
   int progressStates = 0, searchNodes = 0;
+  int deadNodes = 0;  // search nodes from which the master can no longer be reached
 
   // The shortest route to the master (valid when completable).
   long routeSteps = 0;      // arrow presses that move the hero
