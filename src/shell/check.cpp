@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "battle/problembank.h"
+#include "events/eventcheck.h"
 #include "shell/game.h"
 #include "world/mapcheck.h"
 #include "shell/savefile.h"
@@ -92,4 +93,5 @@ void CheckGameFolder(const QString& gameFolder, CheckReport& report) {
   SetDirectories(g, gameFolder);
   CheckMaps(g.st.mapDir, report.faults);
   CheckProblemBanks(gameFolder, MonNumbersOfMaps(g.st.mapDir), report.faults);
+  CheckEvents(gameFolder, report);
 }
