@@ -88,4 +88,17 @@ TEST(EventCheck, TradesSpeechChestsAndDoorsWithFileAndLine) {
   EXPECT_EQ(trades, 1);
 }
 
+TEST(EventCheck, ChestsOfTheTreasureTable) {
+  GameFolder f(false);
+  writeBasicFolder(f);  // items 1..2, foods 1..2
+  f.put(QStringLiteral("DATA3/TAKARA0.DAT"), QStringLiteral("1,100,0\n2,14,0\n3,9,0\n5,1,0\n1,10,-2\n2,1,5\n9,0,4\n3,2,-1\n2,0,0\n"));
+  CheckReport report;
+  CheckShell(f.path(), report);
+  QStringList got;
+  for (const DataError& e : report.faults)
+    if (QFileInfo(e.file()).fileName() == QLatin1String("TAKARA0.DAT")) got << QString::number(e.line());
+  // Lines 1, 7 and 8 are sound chests; each other line is named once.
+  EXPECT_EQ(got.join(u' ').toStdString(), "2 3 4 5 6 9");
+}
+
 }  // namespace
