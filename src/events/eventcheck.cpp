@@ -9,6 +9,7 @@
 #include "events/treasure.h"
 #include "shell/check.h"
 #include "shell/game.h"
+#include "shell/savefile.h"
 #include "shell/startup.h"
 #include "text/textutil.h"
 #include "world/mapfile.h"
@@ -63,6 +64,15 @@ void CheckEvents(const QString& gameFolder, CheckReport& report) {
   Names names{g.st.itemNames};
   for (int i = 1; i <= 31; ++i) names.known = names.known || !g.st.itemNames(i).isEmpty();
 
+  // The new game's chests: a problem monster needs all four monster groups of its map.
+  Game chests;
+  chests.st = g.st;
+  try {
+    LoadSlot(chests, QStringLiteral("0"));
+  } catch (const DataError&) {
+    chests.st.treasureCount = 0;  // reported by the shell's check
+  }
+
   static const QRegularExpression kName(QStringLiteral("^MAP([0-9]+)\\.DAT$"), QRegularExpression::CaseInsensitiveOption);
   QStringList files = QDir(g.st.mapDir).entryList(QDir::Files);
   std::sort(files.begin(), files.end());
@@ -83,6 +93,17 @@ void CheckEvents(const QString& gameFolder, CheckReport& report) {
       const int t = at.chestIndex[i];
       if (t < 1 || (at.chestCol[i] == 0 && at.chestRow[i] == 0)) continue;
       const QString here = QStringLiteral("%1:%2").arg(file).arg(at.chests[i]);
+      if (t <= 100 && t <= chests.st.treasureCount && chests.st.treasureKind(t) == 9) {
+        for (int slot = 1; slot <= 4; ++slot) {
+          const long long group = NumericValue(m.mapMonsterGroups(slot));
+          if (group < 1 || group > 64) {
+            report.add(path, at.chests[i],
+                       QStringLiteral("宝箱 %1 は問題モンスターですが、この地図のモンスターの組 %2 の番号 \"%3\" が 1..64 ではありません")
+                           .arg(t).arg(slot).arg(m.mapMonsterGroups(slot)));
+            break;
+          }
+        }
+      }
       if (chestPlaces.contains(t))
         report.add(path, at.chests[i], QStringLiteral("宝箱 %1 は %2 にも置かれています（開けると両方が空になります）").arg(t).arg(chestPlaces.value(t)));
       else

@@ -7,5 +7,6 @@ struct CheckReport;
 // trade texts ("asked/offered/refusal" and "line1+line2", numbers that are neither both gold
 // nor exactly 30, offered and asked items that ITEM.DAT names, no crest asked for), speech
 // texts of the "/" and "?" forms with their separators and items, a chest placed on more than
-// one cell, and door cells whose last character is not their door kind.
+// one cell, a problem-monster chest on a map without four monster groups, and door cells whose
+// last character is not their door kind.
 void CheckEvents(const QString& gameFolder, CheckReport& report);

@@ -12,6 +12,7 @@ TEST(EventCheck, TradesSpeechChestsAndDoorsWithFileAndLine) {
   QString items;
   for (int i = 1; i <= 13; ++i) items += QStringLiteral("\"品%1\"\n").arg(i);
   f.put(QStringLiteral("DATA3/ITEM.DAT"), items);
+  f.put(QStringLiteral("DATA3/TAKARA0.DAT"), QStringLiteral("1,100,0\n2,1,1\n3,2,-1\n9,0,0\n"));
 
   auto entry = [](const char* code, const char* t1, const char* t2) {
     return QStringList{QStringLiteral("\"%1\",\"%2\",\"%3\"").arg(QString::fromUtf8(code), QString::fromUtf8(t1), QString::fromUtf8(t2)),
@@ -25,7 +26,9 @@ TEST(EventCheck, TradesSpeechChestsAndDoorsWithFileAndLine) {
   a.entries << entry("12", "0/12/いっぱい+また", "どうぞ+これを") << entry("13", "50/200/x+y", "a+b") << entry("14", "1/30/x", "a")
             << entry("15", "22/99/x+y", "a+b");
   put("301", a);
-  MapText b;
+  MapText b;  // a monster chest where no monster groups are named
+  b.monsters = QStringLiteral("0,\"0\",\"0\",\"0\",\"0\"");
+  b.chests[2] = QStringLiteral("6,6,4");
   b.entries << entry("16", "5/14/x+y", "a+b") << entry("17", "12", "a+b") << entry("5", "/1/2/x", "ab")
             << entry("7", "?どう？", "はい");
   put("302", b);
@@ -53,6 +56,7 @@ TEST(EventCheck, TradesSpeechChestsAndDoorsWithFileAndLine) {
       {"MAP301.DAT:35", "断りの言葉に \"+\" がありません"},
       {"MAP301.DAT:35", "取り引きの文 2 に \"+\" がありません"},
       {"MAP301.DAT:37", "求めるもの 22 は紋章です"},
+      {"MAP302.DAT:23", "宝箱 4 は問題モンスターですが、この地図のモンスターの組 1 の番号 \"0\""},
       {"MAP302.DAT:31", "渡す品 14 は ITEM.DAT にありません"},
       {"MAP302.DAT:33", "\"/\" が二つありません"},
       {"MAP302.DAT:35", "条件が満たされないときの言葉に \"+\" がありません"},
