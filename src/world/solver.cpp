@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "battle/problembank.h"
+#include "events/treasure.h"
 #include "shell/game.h"
 #include "shell/savefile.h"
 #include "shell/startup.h"
@@ -439,12 +440,11 @@ bool loadWorld(World& w, const QString& gameFolder, WorldReport& report) {
       p.cells = cells;
       if (!p.walks) m.blocked[first] = true;
       if (p.code > 10) {
-        const QStringList parts = p.text1.split(u'/');
-        if (parts.size() >= 3) {
-          p.asked = long(NumericValue(parts[0]));
-          p.offered = long(NumericValue(parts[1]));
-          p.tradeOk = !(p.asked > 30 && p.offered > 30) && p.asked != 30 && p.offered != 30 && p.offered != 0;
-        }
+        // As the trade event reads it; a trade with a fault in its texts gives nothing.
+        const TradeTexts t = ReadTradeTexts(p.text1, p.text2);
+        p.asked = long(t.asked);
+        p.offered = long(t.offered);
+        p.tradeOk = TradeFaults(t).isEmpty();
       }
       w.people.push_back(p);
     }
@@ -675,9 +675,6 @@ void Solver::staticFaults() {
     if (p.code > 10 && p.tradeOk && p.asked > 30 && p.offered >= 21 && p.offered <= 26)
       fault(w_.maps[p.map].path, p.headerLine,
             u8("お金と引きかえに渡す %1 は紋章にならず、持ち物として袋に入ります (持ち物と交換してください)").arg(w_.item(int(p.offered))));
-    if (p.code > 10 && !p.tradeOk)
-      fault(w_.maps[p.map].path, p.headerLine,
-            u8("交換の文 \"%1\" は「求めるもの/渡すもの/断りの言葉」になっていません (番号 30、両方お金、渡すもの 0 も不可)").arg(p.text1));
   }
   if (!master) fault(w_.mapDir, 0, u8("最後の導師 (人物の番号 8) がどの地図にもいません"));
   // After the final challenge the game goes on in map 301 at (19, 6).
