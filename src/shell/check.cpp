@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "battle/finale.h"
 #include "battle/problembank.h"
+#include "events/shopcheck.h"
 #include "shell/game.h"
 #include "world/mapcheck.h"
 #include "shell/savefile.h"
@@ -92,4 +94,6 @@ void CheckGameFolder(const QString& gameFolder, CheckReport& report) {
   SetDirectories(g, gameFolder);
   CheckMaps(g.st.mapDir, report.faults);
   CheckProblemBanks(gameFolder, MonNumbersOfMaps(g.st.mapDir), report.faults);
+  CheckStoresAndInns(g.st.mapDir, g.st.dataDir, report.faults);
+  CheckChallengeTexts(g.st.dataDir, report.faults);
 }
