@@ -54,12 +54,12 @@ StoreWindow::StoreWindow(Game& g) : WindowModel(QStringLiteral("convw")), g_(g) 
   add(button("Command2", QStringLiteral("いいえ"), 960, 1080, 735, 9.75, true));
   add(button("push", QStringLiteral("Push"), 1920, 1080, 615, 9.75, false));
   add(button("ok", QStringLiteral("買う"), 120, 1560, 855, 11.25, false));
-  Control label = make("Label1", ControlKind::Label, 1080, 1560, 1695, 375, 9.75, false);
+  Control label = make("Label1", ControlKind::Label, 1080, 1560, kListWidth, 375, 9.75, false);
   label.backColor = kWindowWhite;
   label.foreColor = kWindowText;
   add(label);
   add(button("erabu", QStringLiteral("選ぶ"), 120, 2160, 855, 11.25, false));
-  Control list = make("List1", ControlKind::List, 1080, 2040, 1695, 1785, 9.75);
+  Control list = make("List1", ControlKind::List, 1080, 2040, kListWidth, 1785, 9.75);
   list.enabled = false;
   add(list);
   add(button("kyan", QStringLiteral("ｷｬﾝｾﾙ"), 120, 3720, 855, 11.25, true));

@@ -11,7 +11,11 @@ struct Game;
 // thanks reply for the same line.
 class StoreWindow : public WindowModel {
  public:
-  static constexpr int kWidth = 2880, kHeight = 4260;
+  // The list and its label are widened so that a line of a name of eight full-width
+  // characters and its price fits; the window grows by the same amount.
+  static constexpr int kListWidth = 2250;
+  static constexpr int kWidened = kListWidth - 1695;
+  static constexpr int kWidth = 2880 + kWidened, kHeight = 4260;
   static constexpr int kReplyRowChars = 11;
 
   // Loading: the list, the count of filled food slots, effect "16".
