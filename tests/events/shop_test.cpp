@@ -98,7 +98,9 @@ TEST_F(ShopTest, TheStoreWindowAndItsList) {
   EXPECT_EQ(w.name(), QStringLiteral("convw"));
   EXPECT_EQ(w.caption, QStringLiteral("コンビニエンスストアー"));
   EXPECT_EQ(w.backColor, 0xFF0000);
-  EXPECT_EQ(QRect(w.left, w.top, w.width, w.height), QRect(1860, 1410, 2880, 4260));
+  // The list and its label are 555 twips wider than designed (a name of eight and its price
+  // fit); the window grows by as much.
+  EXPECT_EQ(QRect(w.left, w.top, w.width, w.height), QRect(1860, 1410, 2880 + 555, 4260));
   EXPECT_FALSE(w.hasCloseBox);
   struct Want {
     const char* name;
@@ -113,9 +115,9 @@ TEST_F(ShopTest, TheStoreWindowAndItsList) {
       {"Command2", "いいえ", {960, 1080, 735, 375}, 9.75, true, true},
       {"push", "Push", {1920, 1080, 615, 375}, 9.75, false, true},
       {"ok", "買う", {120, 1560, 855, 375}, 11.25, false, true},
-      {"Label1", "", {1080, 1560, 1695, 375}, 9.75, false, true},
+      {"Label1", "", {1080, 1560, 2250, 375}, 9.75, false, true},
       {"erabu", "選ぶ", {120, 2160, 855, 375}, 11.25, false, true},
-      {"List1", "", {1080, 2040, 1695, 1785}, 9.75, true, false},
+      {"List1", "", {1080, 2040, 2250, 1785}, 9.75, true, false},
       {"kyan", "ｷｬﾝｾﾙ", {120, 3720, 855, 375}, 11.25, true, true},
   };
   for (const Want& c : controls) {
@@ -208,7 +210,7 @@ TEST_F(ShopTest, StoreVisits) {
     EXPECT_EQ(main.ctrl(QStringLiteral("Label2")).caption, QStringLiteral(" 体力 ：40/40 所持金：%1G").arg(c.goldAfter));
   }
   // The window stands centred over the main window.
-  EXPECT_EQ(window, QRect((9660 - 2880) / 2, (7275 - 4260) / 2, 2880, 4260));
+  EXPECT_EQ(window, QRect((9660 - 3435) / 2, (7275 - 4260) / 2, 3435, 4260));
   EXPECT_TRUE(dialogs.unexpected.empty());
   EXPECT_TRUE(dialogs.unclosed.empty());
 }
