@@ -112,8 +112,13 @@ void RunFinalChallenge(Game& g) {
   st.battleGroup = 4;
   for (int p = 6; p <= 10; ++p) {
     FightMonster(g, 4, p);
-    // A defeat has sent the hero home.
-    if (st.mapNumber == NumericValue(st.homeMapId)) return;
+    // A defeat has sent the hero home. He stands there already: the step that met the master
+    // must not glide him from his old cell.
+    if (st.mapNumber == NumericValue(st.homeMapId)) {
+      st.prevCol = st.heroCol;
+      st.prevRow = st.heroRow;
+      return;
+    }
     st.MessageLines(1) = lines[p - 5];
     ShowMessage(g, 1);
   }

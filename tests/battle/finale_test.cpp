@@ -151,7 +151,13 @@ TEST_F(Finale, LosingProblemEightStopsTheChallengeAtOnce) {
   const Before was = before();
   dialogs.plans = {AnsweringDialogs::Plan::Right, AnsweringDialogs::Plan::Right,
                    AnsweringDialogs::Plan::WrongUntilDefeat};
+  const int steps = g.st.stepsSinceCheck;
   MoveHero(g, 3);
+  // Home at (19, 6) without a glide from the old cell: no step is counted.
+  EXPECT_EQ(g.st.stepsSinceCheck, steps);
+  EXPECT_EQ(g.st.heroCol, 19);
+  EXPECT_EQ(g.st.heroRow, 6);
+  EXPECT_EQ(g.st.prevCol, 19);
   ASSERT_EQ(dialogs.battles.size(), 3u);
   EXPECT_EQ(said(), (QStringList{QStringLiteral("導師のあいさつ、ミナ。"), kAfterBattles[0], kAfterBattles[1]}));
   const GameState& st = g.st;
