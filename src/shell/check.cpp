@@ -4,6 +4,7 @@
 
 #include "battle/finale.h"
 #include "battle/problembank.h"
+#include "events/eventcheck.h"
 #include "events/shopcheck.h"
 #include "shell/game.h"
 #include "world/mapcheck.h"
@@ -95,6 +96,7 @@ void CheckGameFolder(const QString& gameFolder, CheckReport& report, const QStri
   SetDirectories(g, gameFolder);
   CheckMaps(g.st.mapDir, report.faults);
   CheckProblemBanks(gameFolder, MonNumbersOfMaps(g.st.mapDir), report.faults);
+  CheckEvents(gameFolder, report);
   CheckStoresAndInns(g.st.mapDir, g.st.dataDir, report.faults);
   CheckChallengeTexts(g.st.dataDir, report.faults);
 }
