@@ -39,7 +39,7 @@ namespace {
 
 constexpr int kCols = 20, kRows = 12, kCellsPerMap = kCols * kRows;
 constexpr int kInf = std::numeric_limits<int>::max() / 4;
-constexpr int kNodeLimit = 400000;
+constexpr int kNodeLimit = 200000;
 constexpr int kDc[4] = {1, -1, 0, 0};  // east, west, north, south
 constexpr int kDr[4] = {0, 0, -1, 1};
 const char* const kSideNames[4] = {"東", "西", "北", "南"};
@@ -515,8 +515,10 @@ class Solver {
   bool takeChest(const Prog& p, int placement, Prog& out, bool junkToo) const;
   bool trade(const Prog& p, const Person& person, Prog& out) const;
   std::vector<int> throwable(const Prog& p) const;
+  // An item no door, lock or trade asks for and that cannot be thrown away: it only fills the bag.
   bool isJunkChest(int t) const {
-    return w_.kind[t] == 2 && !(w_.content[t] >= 21 && w_.content[t] <= 26) && !w_.relevant(w_.content[t]);
+    const int id = w_.content[t];
+    return w_.kind[t] == 2 && !(id >= 21 && id <= 26) && !w_.relevant(id) && id != 5 && id != 6;
   }
   QString describe(const Edge& e, int fromNode, QString* file, int* line) const;
   void explore();
@@ -661,6 +663,16 @@ void Solver::staticFaults() {
             u8("交換の文 \"%1\" は「求めるもの/渡すもの/断りの言葉」になっていません (番号 30、両方お金、渡すもの 0 も不可)").arg(p.text1));
   }
   if (!master) fault(w_.mapDir, 0, u8("最後の導師 (人物の番号 8) がどの地図にもいません"));
+  // After the final challenge the game goes on in map 301 at (19, 6).
+  const int town = w_.index.value(301, -1);
+  if (town < 0) {
+    fault(w_.mapDir, 0, u8("最後の問題のあとに戻る MAP301.DAT がありません"));
+  } else {
+    const int local = (6 - 1) * kCols + (19 - 1);
+    const MapInfo& m = w_.maps[size_t(town)];
+    if (IsWallTile(m.tile[local]) || m.blocked[local] || TravelLevelNeeded(m.tile[local]) > 0)
+      fault(m.path, m.at.cells[6], u8("最後の問題のあとに立つ (19, 6) が壁か人か水の上です"));
+  }
   bool door = false;
   for (const MapInfo& m : w_.maps)
     for (int i = 0; i < kCellsPerMap; ++i)
@@ -771,6 +783,7 @@ void Solver::explore() {
       if (w_.kind[t] != 2 && w_.state[t] >= 0 && w_.state[t] <= p.bestKey()) chestTaken[size_t(pl)] = 1;
       Prog q;
       if (isJunkChest(t)) {
+        if (!p.taken[t] && w_.state[t] >= 0 && w_.state[t] <= p.bestKey() && p.count() < 8) chestTaken[size_t(pl)] = 1;
         if (takeChest(junk, pl, q, true)) {
           junk = q;
           if (firstJunk < 0) firstJunk = pl;
@@ -778,9 +791,16 @@ void Solver::explore() {
         }
         continue;
       }
+      const int id = w_.content[t];
+      if (w_.kind[t] == 2 && !w_.relevant(id) && (id == 5 || id == 6) && w_.state[t] >= 0 && w_.state[t] <= p.bestKey()) {
+        chestTaken[size_t(pl)] = 1;  // clutter: it can always be taken and thrown away again
+        continue;
+      }
       if (takeChest(p, pl, q, false)) {
         chestTaken[size_t(pl)] = 1;
         link(q, w_.placements[size_t(pl)].cell, Act::Chest, pl, 0);
+      } else if (w_.kind[t] == 2 && w_.state[t] >= 0 && w_.state[t] <= p.bestKey() && p.taken[t]) {
+        chestTaken[size_t(pl)] = 1;
       }
     }
     if (firstJunk >= 0) link(junk, w_.placements[size_t(firstJunk)].cell, Act::Junk, firstJunk, 0);
@@ -806,7 +826,7 @@ void Solver::explore() {
   rep_.searchNodes = int(nodeProg_.size());
   rep_.progressStates = int(progs_.size());
   if (truncated_)
-    fault(w_.mapDir, 0, u8("探索が大きすぎます (%1 状態で打ち切り): 結果は途中までです").arg(kNodeLimit));
+    rep_.notes << u8("探索が大きすぎて %1 状態で打ち切りました: 着けない場所と行き詰まりの検査は途中までです").arg(kNodeLimit);
 
   // Maps, chests and people.
   rep_.maps = int(w_.maps.size());
@@ -1250,7 +1270,13 @@ void Solver::shortestRoute() {
 void Solver::run() {
   staticFaults();
   explore();
-  if (rep_.completable) shortestRoute();
+  if (truncated_) {
+    // The route search alone still decides whether the master can be reached.
+    shortestRoute();
+    rep_.completable = rep_.routeSteps > 0 || !rep_.route.isEmpty();
+  } else if (rep_.completable) {
+    shortestRoute();
+  }
   if (!opt_.wantRoute) rep_.route.clear();
 }
 
@@ -1266,6 +1292,7 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
            .arg(people)
            .arg(peopleReached);
   s << QStringLiteral("探索: 進み具合 %1 通り、状態 %2").arg(progressStates).arg(searchNodes);
+  s << notes;
   if (!completable) {
     s << QStringLiteral("最後の導師まで行けません");
     return s;

@@ -20,6 +20,7 @@ struct WorldOptions {
 struct WorldReport {
   // Findings a map author acts on: "path:line: message".
   std::vector<DataError> faults;
+  QStringList notes;  // what the figures rest on when the search had to stop early
   bool completable = false;
 
   int maps = 0, mapsReached = 0;
