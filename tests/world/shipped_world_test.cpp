@@ -150,4 +150,19 @@ TEST(ShippedWorld, OneAdventureDoorAndOneMasterWithTheMastersBank) {
   EXPECT_EQ(masters, 1);
 }
 
+TEST(ShippedWorld, EveryGroupIsMetAndTheMastersBankOnlyInHisHall) {
+  std::set<int> met;
+  for (const auto& [id, m] : world().maps) {
+    bool master = false;
+    for (int k = 1; k <= 4; ++k) master = master || World::code(m, k) == 8;
+    for (int s = 1; s <= 4; ++s) {
+      const int g = int(NumericValue(m.mapMonsterGroups(s)));
+      if (m.mapEncounters == 1) met.insert(g);
+      // Group 41's later problems are the final challenge: no random monster may pose them.
+      if (g == 41) EXPECT_TRUE(master && m.mapEncounters != 1) << id;
+    }
+  }
+  for (int g = 1; g <= 40; ++g) EXPECT_TRUE(met.count(g)) << "group " << g;
+}
+
 }  // namespace
