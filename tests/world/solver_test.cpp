@@ -124,8 +124,8 @@ TEST(WorldChecker, FixtureWorlds) {
          d.tiles[8][9] = d.tiles[10][9] = d.tiles[9][8] = d.tiles[9][10] = QStringLiteral("88");
        },
        false,
-       {{QStringLiteral("MAP501.DAT:%1:").arg(chestLine(3)), QStringLiteral("宝箱 7 (証明の紋章) のマス (9, 9) に着けません")},
-        {QStringLiteral("MAP501.DAT:%1:").arg(chestLine(3)), QStringLiteral("証明の紋章 (宝箱 7) が手に入りません")}}},
+       {{QStringLiteral("MAP501.DAT:%1:").arg(chestLine(3)), QStringLiteral("宝箱 7 (確率の紋章) のマス (9, 9) に着けません")},
+        {QStringLiteral("MAP501.DAT:%1:").arg(chestLine(3)), QStringLiteral("確率の紋章 (宝箱 7) が手に入りません")}}},
       {"soft lock",
        [](FixtureWorld& w) {
          // The silver key lies in a chest (once only). A second trader before the silver door
