@@ -75,7 +75,7 @@ QString userDataFolder() { return QStandardPaths::writableLocation(QStandardPath
 
 // Whether --check proves the world completable without --world: on once the shipped world can
 // be finished (until then the shipped folder is a slice of the world).
-constexpr bool kCheckWorldAlways = false;
+constexpr bool kCheckWorldAlways = true;
 
 // --check, and with `world` the world checker's findings and figures after the file faults.
 int runCheck(const QString& gameDir, bool installed, bool world) {

@@ -216,7 +216,7 @@ namespace {
 
 // The shipped world can be finished. Switched on when the whole world is drawn (until then the
 // shipped folder is a slice of it without the crests, the adventure door and the master).
-TEST(WorldChecker, DISABLED_ShippedWorldCompletable) {
+TEST(WorldChecker, ShippedWorldCompletable) {
   GameFolder folder;
   const WorldReport r = CheckWorld(folder.path());
   EXPECT_TRUE(r.completable);
