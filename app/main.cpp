@@ -18,6 +18,8 @@
 #include "platform/sdlmixer.h"
 #include "shell/check.h"
 #include "shell/game.h"
+#include "shell/learningrecord.h"
+#include "shell/learningreport.h"
 #include "shell/startup.h"
 #include "shell/title.h"
 #include "text/errors.h"
@@ -92,7 +94,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption typesetOpt(QStringLiteral("typeset"), QStringLiteral("Type CODES into the answer box (\\b backspace, \\r line end); write it to the PNG of --out and print the codes kept."), QStringLiteral("CODES"));
   const QCommandLineOption renderBankOpt(QStringLiteral("render-bank"), QStringLiteral("Draw every problem of a MON file with its answers, one PNG each, into the folder of --out."), QStringLiteral("FILE"));
   const QCommandLineOption playOpt(QStringLiteral("play"), QStringLiteral("Drive the program from a script on a virtual clock."), QStringLiteral("SCRIPT"));
-  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, seedOpt, glideOpt, checkOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt});
+  const QCommandLineOption reportOpt(QStringLiteral("report"), QStringLiteral("Write the learning report of save slot SLOT (1-8) as the HTML page of --out."), QStringLiteral("SLOT"));
+  const QCommandLineOption reportAllOpt(QStringLiteral("report-all"), QStringLiteral("Merge the learning records of every slot of game folder DIR into the CSV of --out."), QStringLiteral("DIR"));
+  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, seedOpt, glideOpt, checkOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt, reportOpt, reportAllOpt});
   if (!parser.parse(args)) {
     std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
     return 2;
@@ -127,6 +131,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (opt.check) return runCheck(opt.gameDir);
+  if (parser.isSet(reportOpt) || parser.isSet(reportAllOpt)) {
+    if (!parser.isSet(outOpt)) {
+      std::fprintf(stderr, "--report and --report-all need --out\n");
+      return 2;
+    }
+    QTextStream err(stderr);
+    if (parser.isSet(reportAllOpt)) return report::WriteReportAll(parser.value(reportAllOpt), parser.value(outOpt), err);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return report::WriteReport(opt.gameDir, parser.value(reportOpt), parser.value(outOpt), err);
+  }
   // The authoring commands draw into files and need no display.
   if ((parser.isSet(typesetOpt) || parser.isSet(renderBankOpt) || parser.isSet(renderMapOpt)) &&
       !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -190,6 +205,8 @@ int main(int argc, char** argv) {
   g.pause = &framePause;
   g.noSoundMessage = opt.noSound;
   g.mixer = &mixer;
+  LearningRecorder recorder;
+  g.recorder = &recorder;
   g.quit = [](int status) { endNow(status); };
   ModelView::realTimers = !scripted;
 
@@ -229,6 +246,7 @@ int main(int argc, char** argv) {
   if (scripted) {
     runner = std::make_unique<ScriptRunner>(g, dialogs, mainView, opt.play);
     if (!runner->load()) return 2;
+    recorder.clockMs = [r = runner.get()] { return r->now(); };
     runner->start();
   }
   // Sound starts once the title screen is on view (a script already runs, so it can answer the

@@ -41,6 +41,22 @@ void QtHelpViewer::quit() {
   if (window_) window_->close();
 }
 
+void QtHelpViewer::page(const QString& htmlFile) {
+  if (!window_) build();
+  place();
+  load();
+  for (QPushButton* b : pageButtons_) b->setEnabled(b != back_ || browser_->isBackwardAvailable());
+  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+  const QUrl url = QUrl::fromLocalFile(QFileInfo(htmlFile).absoluteFilePath());
+  // The same file again is read afresh: the record has grown since.
+  if (browser_->source() == url) browser_->reload();
+  else browser_->setSource(url, QTextDocument::HtmlResource);
+  browser_->verticalScrollBar()->setValue(0);
+}
+
 void QtHelpViewer::build() {
   auto* w = new QWidget(nullptr, Qt::Window);
   w->setObjectName(QStringLiteral("help"));
