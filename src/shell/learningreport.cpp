@@ -348,13 +348,13 @@ QString PageHtml(const PageInput& in) {
       "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\">\n<title>学習の記録 ");
   h += Esc(f.hero) + QStringLiteral("</title>\n<style>\n"
       "body { font-family: 'IPAPGothic', sans-serif; color: #222222; background: #fffdf6; }\n"
-      "h1 { color: #2b3a67; font-size: 20pt; margin-bottom: 4px; }\n"
-      "h2 { color: #2b3a67; font-size: 14pt; margin-top: 20px; margin-bottom: 6px; }\n"
+      "h1 { color: #2b3a67; font-size: xx-large; margin-bottom: 4px; }\n"
+      "h2 { color: #2b3a67; font-size: x-large; margin-top: 20px; margin-bottom: 6px; }\n"
       "table.figures { border-collapse: collapse; }\n"
       "table.figures th { background: #2b3a67; color: #ffffff; padding: 3px 8px; font-weight: bold; }\n"
       "table.figures td { border-bottom: 1px solid #ddd6c4; padding: 3px 8px; }\n"
       "td.num { text-align: right; }\n"
-      ".small { font-size: 9pt; color: #666666; }\n"
+      ".small { font-size: small; color: #666666; }\n"
       ".code { font-family: 'IPAGothic', monospace; }\n"
       "</style></head><body>\n");
   h += QStringLiteral("<h1>学習の記録</h1>\n");
