@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "shell/game.h"
+#include "shell/savefile.h"
 #include "text/gamefiles.h"
 #include "text/textutil.h"
 
@@ -167,7 +168,7 @@ ReadResult ReadRecordFile(const QString& path) {
   return r;
 }
 
-QString RecordFolder(const GameState& st) { return st.dataDir; }
+QString RecordFolder(const GameState& st) { return SlotFolder(st, QStringLiteral("1")); }
 
 QString RecordPath(const QString& folder, const QString& slotText) {
   QString dir = folder;
@@ -231,7 +232,7 @@ void NoteTurnStart(Game& g) {
 void RecordTurn(Game& g, record::Verdict v, const QString& answer, const QString& monsterLine, int hpLost) {
   LearningRecorder* rec = g.recorder;
   const GameState& st = g.st;
-  if (!rec || st.selectedSlot < 1 || st.selectedSlot > 8 || st.dataDir.isEmpty()) return;
+  if (!rec || st.selectedSlot < 1 || st.selectedSlot > 8 || record::RecordFolder(st).isEmpty()) return;
   record::Line l;
   l.when = rec->dateTime();
   l.hero = st.heroName.trimmed();
@@ -256,6 +257,6 @@ void RecordTurn(Game& g, record::Verdict v, const QString& answer, const QString
 }
 
 void NoteNewGame(Game& g, int slot) {
-  if (!g.recorder || slot < 1 || slot > 8 || g.st.dataDir.isEmpty()) return;
+  if (!g.recorder || slot < 1 || slot > 8 || record::RecordFolder(g.st).isEmpty()) return;
   record::StartNewRecord(record::RecordFolder(g.st), NumberText(slot), g.recorder->dateTime());
 }

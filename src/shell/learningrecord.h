@@ -50,7 +50,7 @@ struct ReadResult {
 };
 ReadResult ReadRecordFile(const QString& path);
 
-// The folder of the save slots, where the record files lie too.
+// The folder of the save slots 1..8, where the record files lie too.
 QString RecordFolder(const GameState& st);
 // RECORD<n>.CSV in `folder` (matched without regard to case when it exists).
 QString RecordPath(const QString& folder, const QString& slotText);

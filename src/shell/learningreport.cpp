@@ -448,7 +448,7 @@ QString PageHtml(const PageInput& in) {
   return h;
 }
 
-int WriteReport(const QString& gameDir, const QString& slot, const QString& outFile, QTextStream& err) {
+int WriteReport(const QString& gameDir, const QString& saveFolder, const QString& slot, const QString& outFile, QTextStream& err) {
   bool ok = false;
   const int n = slot.toInt(&ok);
   if (!ok || n < 1 || n > 8) {
@@ -459,7 +459,7 @@ int WriteReport(const QString& gameDir, const QString& slot, const QString& outF
   SetDirectories(g, gameDir);
   PageInput in;
   in.slotText = QString::number(n);
-  in.recordPath = record::RecordPath(record::RecordFolder(g.st), in.slotText);
+  in.recordPath = record::RecordPath(saveFolder, in.slotText);
   in.read = record::ReadRecordFile(in.recordPath);
   if (!in.read.found) err << QDir::toNativeSeparators(in.recordPath) << ": no record yet\n";
   const QString appDir = g.st.appDir;
@@ -469,10 +469,8 @@ int WriteReport(const QString& gameDir, const QString& slot, const QString& outF
   return WriteText(outFile, PageHtml(in).toUtf8(), err) ? 0 : 1;
 }
 
-int WriteReportAll(const QString& gameDir, const QString& outFile, QTextStream& err) {
-  Game g;
-  SetDirectories(g, gameDir);
-  const QDir dir(record::RecordFolder(g.st));
+int WriteReportAll(const QString& saveFolder, const QString& outFile, QTextStream& err) {
+  const QDir dir(saveFolder);
   QStringList files;
   for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
     if (!SlotOfRecordFile(name).isEmpty()) files << name;

@@ -70,10 +70,11 @@ QString PageHtml(const PageInput& in);
 // The topic of MON<group>.DAT in MON3<level> of the game folder `appDir` (with its separator).
 QString GroupTopic(const QString& appDir, int level, int group);
 
-// --report SLOT --out FILE: 0 written, 1 a fault (told on `err`).
-int WriteReport(const QString& gameDir, const QString& slot, const QString& outFile, QTextStream& err);
-// --report-all DIR --out FILE.csv: every record file of the slots of DIR, current and kept.
-int WriteReportAll(const QString& gameDir, const QString& outFile, QTextStream& err);
+// --report SLOT --out FILE: the record in `saveFolder` (the slots' folder) of the game folder
+// `gameDir`. 0 written, 1 a fault, 2 a wrong slot (told on `err`).
+int WriteReport(const QString& gameDir, const QString& saveFolder, const QString& slot, const QString& outFile, QTextStream& err);
+// --report-all DIR --out FILE.csv: every record file in the slots' folder, current and kept.
+int WriteReportAll(const QString& saveFolder, const QString& outFile, QTextStream& err);
 
 }  // namespace report
 

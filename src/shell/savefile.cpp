@@ -7,11 +7,15 @@
 #include "text/gamefiles.h"
 #include "text/recordfile.h"
 
+QString SlotFolder(const GameState& s, const QString& slotText) {
+  return slotText == QLatin1String("0") || s.saveDir.isEmpty() ? s.dataDir : s.saveDir;
+}
+
 QString LoadSlot(Game& g, const QString& slotText) {
   GameState& s = g.st;
   QString name;
   {
-    auto f = TextRecordFile::open(gamefiles::resolve(s.dataDir, QStringLiteral("SAVE%1.DAT").arg(slotText)));
+    auto f = TextRecordFile::open(gamefiles::resolve(SlotFolder(s, slotText), QStringLiteral("SAVE%1.DAT").arg(slotText)));
     name = f.readText();
     s.heroLevel = f.readInt16();
     s.heroHp = f.readInt16();
@@ -31,7 +35,7 @@ QString LoadSlot(Game& g, const QString& slotText) {
     for (int i = 1; i <= 6; ++i) s.crests(i) = f.readInt16();
   }
   {
-    auto f = TextRecordFile::open(gamefiles::resolve(s.dataDir, QStringLiteral("TAKARA%1.DAT").arg(slotText)));
+    auto f = TextRecordFile::open(gamefiles::resolve(SlotFolder(s, slotText), QStringLiteral("TAKARA%1.DAT").arg(slotText)));
     int i = 0;
     while (!f.atEnd()) {
       ++i;
@@ -75,8 +79,8 @@ bool SaveGame(Game& g, const QString& slotText, QString* error) {
   for (int i = 1; i <= s.treasureCount && i <= 100; ++i)
     chests.number(s.treasureKind(i)).number(s.treasureContent(i)).number(s.treasureState(i)).endRecord();
 
-  return writeAtomically(gamefiles::resolve(s.dataDir, QStringLiteral("SAVE%1.DAT").arg(slotText)), save.bytes(), error) &&
-         writeAtomically(gamefiles::resolve(s.dataDir, QStringLiteral("TAKARA%1.DAT").arg(slotText)), chests.bytes(), error);
+  return writeAtomically(gamefiles::resolve(SlotFolder(s, slotText), QStringLiteral("SAVE%1.DAT").arg(slotText)), save.bytes(), error) &&
+         writeAtomically(gamefiles::resolve(SlotFolder(s, slotText), QStringLiteral("TAKARA%1.DAT").arg(slotText)), chests.bytes(), error);
 }
 
 bool NameStorable(const QString& name) { return !name.contains(u'"') && cp932::canEncode(name); }

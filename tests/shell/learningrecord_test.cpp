@@ -198,7 +198,9 @@ TEST(LearningRecord, NewFileHasHeaderAndNewGameKeepsTheOldRecord) {
   LearningRecorder rec;
   rec.now = [] { return At("2026-11-06 07:08:09"); };
   g.recorder = &rec;
-  g.st.dataDir = folder;
+  g.st.dataDir = QStringLiteral("/nonexistent/DATA3/");  // the template's folder; slots live apart
+  g.st.saveDir = folder;
+  EXPECT_EQ(record::RecordFolder(g.st), folder);
   NoteNewGame(g, 3);
   EXPECT_FALSE(QFileInfo::exists(path));
   const QString kept = folder + QStringLiteral("RECORD3-20261106-070809.CSV");
@@ -226,7 +228,7 @@ TEST(LearningRecord, ReportAllMergesEverySlot) {
   const QString out = dir.filePath(QStringLiteral("class.csv"));
   QString messages;
   QTextStream err(&messages);
-  ASSERT_EQ(report::WriteReportAll(dir.path(), out, err), 0);
+  ASSERT_EQ(report::WriteReportAll(data, out, err), 0);
   const QStringList lines = QString::fromUtf8(ReadAll(out)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 1 + 1 + 1 + 10);
   EXPECT_TRUE(lines[0].endsWith(QStringLiteral("冒険の書,記録のファイル,") + record::HeaderLine()));
