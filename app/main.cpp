@@ -23,6 +23,8 @@
 #include "shell/check.h"
 #include "shell/desktop.h"
 #include "shell/game.h"
+#include "shell/learningrecord.h"
+#include "shell/learningreport.h"
 #include "shell/startup.h"
 #include "shell/title.h"
 #include "text/errors.h"
@@ -73,6 +75,15 @@ struct Options {
 // The user's data folder, where an installed game keeps its slots.
 QString userDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 
+// The folder of the slots a game played: DATA3, or the user's data folder for an installed or
+// read-only game folder once the game has put its slots there. Nothing is written.
+QString playedSaveFolder(const QString& gameDir, bool installed) {
+  const QString dataDir = gamefiles::resolve(gameDir, QStringLiteral("DATA3")) + u'/';
+  if ((installed || !QFileInfo(dataDir).isWritable()) && gamefiles::exists(userDataFolder(), QStringLiteral("SAVE1.DAT")))
+    return userDataFolder() + u'/';
+  return dataDir;
+}
+
 // Whether --check proves the world completable without --world: on once the shipped world can
 // be finished (until then the shipped folder is a slice of the world).
 constexpr bool kCheckWorldAlways = true;
@@ -80,10 +91,7 @@ constexpr bool kCheckWorldAlways = true;
 // --check, and with `world` the world checker's findings and figures after the file faults.
 int runCheck(const QString& gameDir, bool installed, bool world) {
   // The slots checked are the ones the game would play; --check itself writes nothing.
-  const QString dataDir = gamefiles::resolve(gameDir, QStringLiteral("DATA3")) + u'/';
-  QString saves = dataDir;
-  if ((installed || !QFileInfo(dataDir).isWritable()) && gamefiles::exists(userDataFolder(), QStringLiteral("SAVE1.DAT")))
-    saves = userDataFolder() + u'/';
+  const QString saves = playedSaveFolder(gameDir, installed);
   std::fprintf(stderr, "冒険の書 (save slots): %s\n", qPrintable(QDir::toNativeSeparators(saves)));
   CheckReport report;
   CheckGameFolder(gameDir, report, saves);
@@ -144,7 +152,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption typesetOpt(QStringLiteral("typeset"), QStringLiteral("Type CODES into the answer box (\\b backspace, \\r line end); write it to the PNG of --out and print the codes kept."), QStringLiteral("CODES"));
   const QCommandLineOption renderBankOpt(QStringLiteral("render-bank"), QStringLiteral("Draw every problem of a MON file with its answers, one PNG each, into the folder of --out."), QStringLiteral("FILE"));
   const QCommandLineOption playOpt(QStringLiteral("play"), QStringLiteral("Drive the program from a script on a virtual clock."), QStringLiteral("SCRIPT"));
-  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, rememberOpt, seedOpt, glideOpt, checkOpt, worldOpt, solveOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt});
+  const QCommandLineOption reportOpt(QStringLiteral("report"), QStringLiteral("Write the learning report of save slot SLOT (1-8) as the HTML page of --out."), QStringLiteral("SLOT"));
+  const QCommandLineOption reportAllOpt(QStringLiteral("report-all"), QStringLiteral("Merge the learning records of every slot of game folder DIR into the CSV of --out."), QStringLiteral("DIR"));
+  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, rememberOpt, seedOpt, glideOpt, checkOpt, worldOpt, solveOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt, reportOpt, reportAllOpt});
   if (!parser.parse(args)) {
     std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
     return 2;
@@ -186,6 +196,20 @@ int main(int argc, char** argv) {
   }
   if (opt.check) return runCheck(opt.gameDir, opt.installed, kCheckWorldAlways || parser.isSet(worldOpt));
   if (parser.isSet(solveOpt)) return runSolve(opt.gameDir);
+  if (parser.isSet(reportOpt) || parser.isSet(reportAllOpt)) {
+    if (!parser.isSet(outOpt)) {
+      std::fprintf(stderr, "--report and --report-all need --out\n");
+      return 2;
+    }
+    QTextStream err(stderr);
+    if (parser.isSet(reportAllOpt)) {
+      const QString dir = QDir(parser.value(reportAllOpt)).absolutePath();
+      return report::WriteReportAll(playedSaveFolder(dir, false), parser.value(outOpt), err);
+    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return report::WriteReport(opt.gameDir, playedSaveFolder(opt.gameDir, opt.installed), parser.value(reportOpt), parser.value(outOpt), err);
+  }
   // The authoring commands draw into files and need no display.
   if ((parser.isSet(typesetOpt) || parser.isSet(renderBankOpt) || parser.isSet(renderMapOpt)) &&
       !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -265,6 +289,8 @@ int main(int argc, char** argv) {
   g.pause = &framePause;
   g.noSoundMessage = opt.noSound;
   g.mixer = &mixer;
+  LearningRecorder recorder;
+  g.recorder = &recorder;
   g.quit = [](int status) { endNow(status); };
   ModelView::realTimers = !scripted;
 
@@ -321,6 +347,7 @@ int main(int argc, char** argv) {
   if (scripted) {
     runner = std::make_unique<ScriptRunner>(g, dialogs, mainView, opt.play);
     if (!runner->load()) return 2;
+    recorder.clockMs = [r = runner.get()] { return r->now(); };
     runner->start();
   }
   // Sound starts once the title screen is on view (a script already runs, so it can answer the

@@ -8,6 +8,7 @@
 #include "events/message.h"
 #include "media/sound.h"
 #include "shell/game.h"
+#include "shell/learningrecord.h"
 #include "shell/quit.h"
 #include "text/textutil.h"
 #include "world/mapfile.h"
@@ -110,6 +111,7 @@ void BeginCommandPhase(Game& g) {
   SetCaption(g, "msg2", QString());
   w.setKeypadEnabled(false);
   if (Ctrl(g, "Command1").enabled) w.focus = QStringLiteral("Command1");
+  NoteTurnStart(g);
   w.setTimerEnabled(kTimer, true);
   w.notify();
 }
@@ -208,6 +210,7 @@ void FleeCommand(Game& g) {
   if (d > 6 && st.heroLevel > group) {
     SetCaption(g, "lmado", st.heroName + QStringLiteral("は問題を解かずに逃げ出しました。"));
     PlayEffect(g, QStringLiteral("14"));
+    RecordTurn(g, record::Verdict::Fled, QString(), QString(), 0);
     WaitForOk(g);
     EndBattle(g, 0);
     return;
@@ -242,6 +245,7 @@ int JudgeAnswer(Game& g, const QString& text) {
   }
 
   int result = kBattleGoesOn;
+  const int hpBefore = st.heroHp;
   const long long damage = st.problemDamage(p, s);
   auto lines = [&](const QString& one, const QString& two) {
     SetCaption(g, "msg1", one);
@@ -289,6 +293,13 @@ int JudgeAnswer(Game& g, const QString& text) {
   if (st.heroHp <= 0) {
     st.heroHp = 0;
     result = kBattleLost;
+  }
+  if (verdict != kNoAnswer) {
+    static const record::Verdict kRecorded[] = {record::Verdict::Right, record::Verdict::Wrong, record::Verdict::Unlisted,
+                                                record::Verdict::Caught, record::Verdict::Unlisted, record::Verdict::TimeUp};
+    const bool typed = verdict == kRight || verdict == kListedWrong || verdict == kUnlisted;
+    RecordTurn(g, kRecorded[verdict], typed ? text : QString(), found && typed ? ReplaceHeroMark(g, st.answerMessages(found, p, s)) : QString(),
+               hpBefore - st.heroHp);
   }
   UpdateBattleStatus(g);
   w.setTimerEnabled(kTimer, false);

@@ -8,6 +8,7 @@
 #include "shell/ports.h"
 
 class BattleWindowModel;
+struct LearningRecorder;
 class Mixer;
 class WindowModel;
 
@@ -70,6 +71,7 @@ struct Game {
   int bagAnchorRight = 0, bagAnchorBottom = 0;
   // Called after drawing into a canvas so that a view shows the screen image now.
   std::function<void()> mapShown;
+  LearningRecorder* recorder = nullptr;  // the learning record; null: nothing is recorded
   bool noSoundMessage = false;      // --no-sound: silent without telling
   // Ends the program (after the close handling); set by the application.
   std::function<void(int status)> quit;

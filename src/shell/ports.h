@@ -25,6 +25,9 @@ class HelpViewer {
   virtual void contents() = 0;
   virtual void context(int id) = 0;
   virtual void quit() = 0;
+  // Shows a page of the program's own (an HTML file, such as the learning report) in the
+  // help window.
+  virtual void page(const QString& htmlFile) { (void)htmlFile; }
 };
 
 // Uniform draws in [0, 1).

@@ -13,6 +13,9 @@
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextFragment>
+#include <QTextImageFormat>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -39,6 +42,38 @@ void QtHelpViewer::context(int id) { open(helpfile::contextAnchor(id)); }
 void QtHelpViewer::quit() {
   if (picture_) picture_->close();
   if (window_) window_->close();
+}
+
+void QtHelpViewer::page(const QString& htmlFile) {
+  if (!window_) build();
+  place();
+  load();
+  for (QPushButton* b : pageButtons_) b->setEnabled(b != back_ || browser_->isBackwardAvailable());
+  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+  const QUrl url = QUrl::fromLocalFile(QFileInfo(htmlFile).absoluteFilePath());
+  // The same file again is read afresh: the record has grown since.
+  if (browser_->source() == url) browser_->reload();
+  else browser_->setSource(url, QTextDocument::HtmlResource);
+  // The page's pictures are drawn for scale 1; the text is already scaled.
+  if (scale_ > 1) {
+    QTextCursor cursor(browser_->document());
+    for (QTextBlock b = browser_->document()->begin(); b.isValid(); b = b.next()) {
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        QTextImageFormat image = frag.charFormat().toImageFormat();
+        if (!image.isValid() || image.width() <= 0) continue;
+        image.setWidth(image.width() * scale_);
+        image.setHeight(image.height() * scale_);
+        cursor.setPosition(frag.position());
+        cursor.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
+        cursor.setCharFormat(image);
+      }
+    }
+  }
+  browser_->verticalScrollBar()->setValue(0);
 }
 
 void QtHelpViewer::build() {

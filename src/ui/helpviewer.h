@@ -22,6 +22,8 @@ class QtHelpViewer : public HelpViewer {
   // A context number the help file does not know opens the contents.
   void context(int id) override;
   void quit() override;
+  // A page outside the help file (the learning report); the help's buttons lead back.
+  void page(const QString& htmlFile) override;
 
   // The window, once it was opened (null before).
   QWidget* window() const { return window_; }

@@ -20,6 +20,8 @@ class ScriptRunner : public QObject {
   // Reads the script; false with a message on stderr when it cannot be read.
   bool load();
   void start();
+  // The virtual clock in ms.
+  qint64 now() const { return now_; }
 
  protected:
   bool eventFilter(QObject* obj, QEvent* ev) override;

@@ -9,6 +9,7 @@
 #include "events/treasure.h"
 #include "media/sound.h"
 #include "shell/game.h"
+#include "shell/learningreport.h"
 #include "shell/quit.h"
 #include "shell/windowmodel.h"
 #include "text/textutil.h"
@@ -171,6 +172,10 @@ bool HandleMapKey(Game& g, int key) {
   } else if (isOneOf(key, 83, 115, 196) && controlOn(g, "Command1", false)) {
     command(ExamineHere, false);
     st.commandBusy = 0;
+  } else if (isOneOf(key, 82, 114, 189) && controlOn(g, "Command1", false)) {
+    // R: the learning record of this slot, in the help window.
+    st.animationPaused = kTrue;
+    ShowLearningReport(g);
   } else {
     return false;
   }

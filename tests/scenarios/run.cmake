@@ -1,6 +1,7 @@
 # Runs one scenario: a copy of the game folder with the script's fixture laid over it, driven
 # by the script (silent, seed 1). Lines "#fixture NAME" pick tests/fixtures/NAME; lines
-# "#check DUMPFILE KEY[/INDEX...] VALUE" compare a field of a JSON dump the script wrote.
+# "#check DUMPFILE KEY[/INDEX...] VALUE" compare a field of a JSON dump the script wrote;
+# lines "#line FILE N REGEX" match line N (from 1) of a text file the program wrote.
 file(STRINGS ${SCRIPT} lines ENCODING UTF-8)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -47,6 +48,22 @@ foreach(line ${lines})
     endif()
     if(NOT got STREQUAL want)
       message(FATAL_ERROR "${CMAKE_MATCH_2}: wanted '${want}', found '${got}'")
+    endif()
+  endif()
+endforeach()
+foreach(line ${lines})
+  if(line MATCHES "^#line +([^ ]+) +([0-9]+) +(.*)$")
+    set(want "${CMAKE_MATCH_3}")
+    set(n ${CMAKE_MATCH_2})
+    file(STRINGS ${WORK}/${CMAKE_MATCH_1} flines ENCODING UTF-8)
+    math(EXPR i "${n} - 1")
+    list(LENGTH flines count)
+    if(NOT i LESS count)
+      message(FATAL_ERROR "${CMAKE_MATCH_1} has no line ${n}")
+    endif()
+    list(GET flines ${i} got)
+    if(NOT got MATCHES "${want}")
+      message(FATAL_ERROR "${CMAKE_MATCH_1}:${n}: '${got}' does not match '${want}'")
     endif()
   endif()
 endforeach()
