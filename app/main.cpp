@@ -84,12 +84,8 @@ QString playedSaveFolder(const QString& gameDir, bool installed) {
   return dataDir;
 }
 
-// Whether --check proves the world completable without --world: on once the shipped world can
-// be finished (until then the shipped folder is a slice of the world).
-constexpr bool kCheckWorldAlways = true;
-
-// --check, and with `world` the world checker's findings and figures after the file faults.
-int runCheck(const QString& gameDir, bool installed, bool world) {
+// --check: the file faults, then the world checker's findings and figures.
+int runCheck(const QString& gameDir, bool installed) {
   // The slots checked are the ones the game would play; --check itself writes nothing.
   const QString saves = playedSaveFolder(gameDir, installed);
   std::fprintf(stderr, "冒険の書 (save slots): %s\n", qPrintable(QDir::toNativeSeparators(saves)));
@@ -98,14 +94,12 @@ int runCheck(const QString& gameDir, bool installed, bool world) {
   QTextStream out(stdout);
   for (const DataError& e : report.faults) out << e.toString() << '\n';
   bool clean = report.faults.empty();
-  if (world) {
-    const WorldOptions options;
-    const WorldReport w = CheckWorld(gameDir, options);
-    for (const DataError& e : w.faults) out << e.toString() << '\n';
-    out << QStringLiteral("== 世界の検査 ==") << '\n';
-    for (const QString& line : w.summary(options)) out << line << '\n';
-    clean = clean && w.faults.empty() && w.completable;
-  }
+  const WorldOptions options;
+  const WorldReport w = CheckWorld(gameDir, options);
+  for (const DataError& e : w.faults) out << e.toString() << '\n';
+  out << QStringLiteral("== 世界の検査 ==") << '\n';
+  for (const QString& line : w.summary(options)) out << line << '\n';
+  clean = clean && w.faults.empty() && w.completable;
   out.flush();
   return clean ? 0 : 1;
 }
@@ -145,7 +139,6 @@ int main(int argc, char** argv) {
   const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Fixed random seed."), QStringLiteral("N"));
   const QCommandLineOption glideOpt(QStringLiteral("glide-ms"), QStringLiteral("Pause of one frame of a step glide in ms (default 50)."), QStringLiteral("N"), QStringLiteral("50"));
   const QCommandLineOption checkOpt(QStringLiteral("check"), QStringLiteral("Check every data file of the game folder; print path:line: message per fault."));
-  const QCommandLineOption worldOpt(QStringLiteral("world"), QStringLiteral("With --check: also prove the world completable from a new game (maps, chests, people, soft locks) and print its figures."));
   const QCommandLineOption solveOpt(QStringLiteral("solve"), QStringLiteral("Print the shortest route from a new game to the last master, with the world checker's figures."));
   const QCommandLineOption renderMapOpt(QStringLiteral("render-map"), QStringLiteral("Draw map ID with its people as on entry into the PNG of --out."), QStringLiteral("ID"));
   const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("Output file or folder of --render-map, --typeset, --render-bank."), QStringLiteral("PATH"));
@@ -154,7 +147,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption playOpt(QStringLiteral("play"), QStringLiteral("Drive the program from a script on a virtual clock."), QStringLiteral("SCRIPT"));
   const QCommandLineOption reportOpt(QStringLiteral("report"), QStringLiteral("Write the learning report of save slot SLOT (1-8) as the HTML page of --out."), QStringLiteral("SLOT"));
   const QCommandLineOption reportAllOpt(QStringLiteral("report-all"), QStringLiteral("Merge the learning records of every slot of game folder DIR into the CSV of --out."), QStringLiteral("DIR"));
-  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, rememberOpt, seedOpt, glideOpt, checkOpt, worldOpt, solveOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt, reportOpt, reportAllOpt});
+  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, rememberOpt, seedOpt, glideOpt, checkOpt, solveOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt, reportOpt, reportAllOpt});
   if (!parser.parse(args)) {
     std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
     return 2;
@@ -194,7 +187,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no such game folder\n", qPrintable(opt.gameDir));
     return 2;
   }
-  if (opt.check) return runCheck(opt.gameDir, opt.installed, kCheckWorldAlways || parser.isSet(worldOpt));
+  if (opt.check) return runCheck(opt.gameDir, opt.installed);
   if (parser.isSet(solveOpt)) return runSolve(opt.gameDir);
   if (parser.isSet(reportOpt) || parser.isSet(reportAllOpt)) {
     if (!parser.isSet(outOpt)) {
