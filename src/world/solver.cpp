@@ -588,6 +588,7 @@ class Solver {
     double finalDamage = 0;  // of problems 6..10, the final challenge
   };
   std::map<std::pair<int, QString>, GroupStats> groupCache_;
+  QStringList unreadBanks_;  // bank files the estimate needed and could not read
   const GroupStats& groupStats(int level, const QString& group);
   void staticFaults();
   void fault(const QString& file, int line, const QString& msg) { rep_.faults.emplace_back(file, line, msg); }
@@ -1347,7 +1348,7 @@ const Solver::GroupStats& Solver::groupStats(int level, const QString& group) {
         st.finalDamage = n > 5 ? finalSum / double(n - 5) : st.damage;
       }
     } catch (const DataError&) {
-      // --check names the file
+      unreadBanks_ << QStringLiteral("MON3%1/%2").arg(level).arg(ProblemFileName(group));  // --check names the fault
     }
   }
   return groupCache_.emplace(std::make_pair(level, group), st).first->second;
@@ -1479,8 +1480,14 @@ void Solver::estimate() {
     }
     if (masterMap_ >= 0) require(groupStats(lv, w_.maps[size_t(masterMap_)].groups[4]).finalDamage, w_.maps[size_t(masterMap_)].id);
     e.extraSteps = std::lround(extraSteps);
+    e.walkSeconds = (double(rep_.routeSteps) + extraSteps) * kSecondsPerStep;
     e.battles = rep_.routeBattles + e.levellingBattles + e.goldBattles + rep_.finalBattles;
-    e.seconds = (double(rep_.routeSteps) + extraSteps) * kSecondsPerStep + e.battles / kRightShare * kSecondsPerAnswer;
+    e.seconds = e.walkSeconds + e.battles / kRightShare * kSecondsPerAnswer;
+  }
+  if (!unreadBanks_.isEmpty()) {
+    QString list = unreadBanks_.mid(0, 6).join(u8("、"));
+    if (unreadBanks_.size() > 6) list += u8(" ほか %1").arg(unreadBanks_.size() - 6);
+    rep_.notes << u8("見積もりに使う問題ファイルが読めず、ダメ－ジと経験値とお金を 0 として数えました: %1").arg(list);
   }
 }
 
@@ -1535,11 +1542,13 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
     line += QStringLiteral(")");
     if (e.goldBattles > 0)
       line += QStringLiteral("、お金を稼ぐ戦い %1 回").arg(e.goldBattles);
-    const long minutes = std::lround(e.seconds / 60);
-    line += QStringLiteral("、戦いは合わせて約 %1 回、遊ぶ時間 約 %2 時間 %3 分")
+    auto hours = [](double seconds) {
+      const long minutes = std::lround(seconds / 60);
+      return minutes >= 60 ? QStringLiteral("%1 時間 %2 分").arg(minutes / 60).arg(minutes % 60) : QStringLiteral("%1 分").arg(minutes);
+    };
+    line += QStringLiteral("、戦いは合わせて約 %1 回、遊ぶ時間 約 %2 (戦い %3、歩く %4)")
                 .arg(std::lround(e.battles))
-                .arg(minutes / 60)
-                .arg(minutes % 60);
+                .arg(hours(e.seconds), hours(e.seconds - e.walkSeconds), hours(e.walkSeconds));
     if (e.levelOutOfReach) line += QStringLiteral("。レベル 50 でも体力が足りない地図があります");
     if (e.nowhereToLevel) line += QStringLiteral("。モンスターのいる地図に着く前に、レベルかお金の足りない所があります");
     s << line;

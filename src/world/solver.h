@@ -25,6 +25,7 @@ struct PlayEstimate {
   int worstMap = 0, worstBattles = 0;  // the map before which most levelling battles are fought
   double battles = 0;        // all: route, levelling, gold, the final problems
   double seconds = 0;
+  double walkSeconds = 0;    // of those, walking: the route and the extra battles' glides
   bool levelOutOfReach = false;  // a map asks for more hit points than the last level has
   bool nowhereToLevel = false;   // a level or a price is due before any map with monsters is reached
 };

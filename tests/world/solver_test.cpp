@@ -326,6 +326,13 @@ TEST(WorldChecker, PlayingTimeEstimate) {
   const QString summary = r.summary(WorldOptions()).join(u'\n');
   EXPECT_TRUE(summary.contains(QStringLiteral("中級: レベル上げの戦い 23 回 (最後にレベル 7、いちばん多いのは MAP501 の前の 16 回)、お金を稼ぐ戦い 13 回、戦いは合わせて約 42 回"))) << qPrintable(summary);
   EXPECT_TRUE(summary.contains(QStringLiteral("レベル 50 でも体力が足りない地図があります"))) << qPrintable(summary);
+  EXPECT_FALSE(summary.contains(QStringLiteral("問題ファイルが読めず"))) << qPrintable(summary);
+
+  // A bank that cannot be read counts as harmless, and the figures say so.
+  folder.put(QStringLiteral("MON33/MON2.DAT"), QString());
+  const WorldReport missing = CheckWorld(folder.path());
+  EXPECT_EQ(missing.estimates[2].finalLevel, 7);
+  EXPECT_TRUE(missing.notes.join(u'\n').contains(QStringLiteral("0 として数えました: MON33/MON2.DAT"))) << qPrintable(missing.notes.join(u'\n'));
 }
 
 }  // namespace
