@@ -45,6 +45,19 @@ constexpr int kDc[4] = {1, -1, 0, 0};  // east, west, north, south
 constexpr int kDr[4] = {0, 0, -1, 1};
 const char* const kSideNames[4] = {"東", "西", "北", "南"};
 
+// Assumptions of the playing-time estimate, printed with its figures.
+// A pupil answers this share of the problems right; a wrong or timed-out answer gives no
+// experience and the same problem is posed again, so a battle takes 1 / share answers.
+constexpr double kRightShare = 0.7;
+// Before he enters a map, the hero's maximum hit points outlast this many unlisted wrong
+// answers of the map's strongest group (the mean damage of its problems).
+constexpr int kWrongAnswersSurvived = 4;
+// One answer: reading the problem, typing, the messages. One step: a key press and the glide.
+constexpr double kSecondsPerAnswer = 40;
+constexpr double kSecondsPerStep = 0.5;
+// The problem levels, by the digit of their bank folder (MON31..MON33).
+const char* const kLevelNames[3] = {"初級", "中級", "上級"};
+
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
 struct MapInfo {
@@ -171,6 +184,9 @@ struct World {
   std::set<int> clutter;  // items that can always be got rid of: 5, 6, and what a collector buys
   int startCell = -1;
   long startGold = 0;
+  int startLevel = 1;
+  long startExp = 0;
+  int levelMaxHp[52] = {}, levelExp[52] = {};  // LEVEL.DAT: level 1..50 (51 is read, never reached)
   Prog start;
   int cells() const { return int(maps.size()) * kCellsPerMap; }
   int cellOf(int map, int c, int r) const { return map * kCellsPerMap + (r - 1) * kCols + (c - 1); }
@@ -188,6 +204,15 @@ struct World {
   bool relevant(int id) const { return (id >= 1 && id <= 4) || asked.count(id) > 0; }
   bool isClutter(int id) const { return !relevant(id) && clutter.count(id) > 0; }
 };
+
+// The chance of a monster of bank slot 1..4 at one encounter check on a cell of encounter
+// level d (p[0] unused): s is 1..d (1 for d = 0), a monster when s + r > 5 for r in 0..6, slot
+// min(s, 4).
+void slotChances(int d, double p[5]) {
+  const int n = std::max(d, 1);
+  for (int k = 0; k <= 4; ++k) p[k] = 0;
+  for (int s = 1; s <= n; ++s) p[std::min(s, 4)] += double(std::min(s + 1, 7)) / 7 / n;
+}
 
 int doorKind(const MapInfo& m, int local) {
   const QString& code = m.m.mapTiles(local % kCols + 1, local / kCols + 1);
@@ -487,6 +512,12 @@ bool loadWorld(World& w, const QString& gameFolder, WorldReport& report) {
   }
   w.startCell = w.cellOf(startMap, s.heroCol, s.heroRow);
   w.startGold = s.heroGold;
+  w.startLevel = std::clamp<int>(s.heroLevel, 1, 50);
+  w.startExp = s.heroExp;
+  for (int l = 1; l <= 51; ++l) {
+    w.levelMaxHp[l] = s.levelMaxHp(l);
+    w.levelExp[l] = s.levelExp(l);
+  }
   for (int i = 1; i <= 8 && s.itemBag(i) != 0; ++i) w.start.add(s.itemBag(i));
   for (int i = 1; i <= 6; ++i)
     if (s.crests(i) == 20 + i) w.start.crests |= uint8_t(1u << (i - 1));
@@ -540,6 +571,25 @@ class Solver {
   QString describe(const Edge& e, int fromNode, QString* file, int* line) const;
   void explore();
   void shortestRoute();
+  void estimate();
+
+  // The route as the estimate reads it: maps entered, glides on maps with monsters (with the
+  // encounter level of the cell), gold paid.
+  struct RouteEvent {
+    enum Kind : uint8_t { Enter, Glide, Pay } kind = Enter;
+    int map = 0, level = 0;
+    long gold = 0;
+  };
+  std::vector<RouteEvent> routeEvents_;
+  int masterMap_ = -1;
+  // Mean figures of a group's problems in one level's banks; zero for a group that cannot be read.
+  struct GroupStats {
+    double damage = 0, exp = 0, gold = 0;
+    double finalDamage = 0;  // of problems 6..10, the final challenge
+  };
+  std::map<std::pair<int, QString>, GroupStats> groupCache_;
+  QStringList unreadBanks_;  // bank files the estimate needed and could not read
+  const GroupStats& groupStats(int level, const QString& group);
   void staticFaults();
   void fault(const QString& file, int line, const QString& msg) { rep_.faults.emplace_back(file, line, msg); }
   QString personName(const Person& p) const;
@@ -1158,8 +1208,9 @@ void Solver::shortestRoute() {
   std::reverse(legs.begin(), legs.end());
   rep_.routeSteps = goalDist;
 
-  std::set<QString> groups;
   double battles = 0;
+  routeEvents_.push_back({RouteEvent::Enter, World::mapOf(w_.startCell), 0, 0});
+  masterMap_ = w_.people[size_t(goalPerson)].map;
   QStringList& out = rep_.route;
   const MapInfo& m0 = w_.maps[World::mapOf(w_.startCell)];
   out << u8("はじめ: MAP%1「%2」(%3, %4)").arg(m0.id).arg(m0.m.mapTitle).arg(World::colOf(w_.startCell)).arg(World::rowOf(w_.startCell));
@@ -1214,11 +1265,11 @@ void Solver::shortestRoute() {
       if (mv.glide >= 0) {
         const MapInfo& gm = w_.maps[World::mapOf(mv.glide)];
         if (gm.encounters) {
-          // The chance of a monster at a check, by the encounter level of the cell.
-          static const double kChance[10] = {2.0 / 7, 2.0 / 7, 5.0 / 14, 3.0 / 7, 1.0 / 2, 4.0 / 7, 9.0 / 14, 34.0 / 49, 41.0 / 56, 16.0 / 21};
-          battles += kChance[gm.level[mv.glide % kCellsPerMap]] / double(opt_.encounterPeriod + 1);
-          for (int sl = 1; sl <= 4; ++sl)
-            if (!gm.groups[sl].isEmpty()) groups.insert(gm.groups[sl]);
+          const int level = gm.level[mv.glide % kCellsPerMap];
+          double p[5];
+          slotChances(level, p);
+          battles += (p[1] + p[2] + p[3] + p[4]) / double(opt_.encounterPeriod + 1);
+          routeEvents_.push_back({RouteEvent::Glide, World::mapOf(mv.glide), level, 0});
         }
       }
       if (mv.door >= 0) {
@@ -1235,6 +1286,7 @@ void Solver::shortestRoute() {
         ++rep_.routeMapChanges;
         segStart = next;
       }
+      if (World::mapOf(next) != World::mapOf(cur)) routeEvents_.push_back({RouteEvent::Enter, World::mapOf(next), 0, 0});
       cur = next;
     }
     if (steps > 0 || !doors.isEmpty()) segment(cur, QString());
@@ -1252,7 +1304,10 @@ void Solver::shortestRoute() {
                                                 : QString();
         const QString get = person.offered > 30 ? u8("%1G").arg(person.offered) : w_.item(int(person.offered));
         out << u8("%1. (%2, %3) から%4に話しかけ、%5%6 をもらう").arg(++number).arg(c).arg(r).arg(personName(person), give, get);
-        if (person.asked > 30) rep_.goldPaid += person.asked;
+        if (person.asked > 30) {
+          rep_.goldPaid += person.asked;
+          routeEvents_.push_back({RouteEvent::Pay, World::mapOf(to), 0, person.asked});
+        }
         break;
       }
       case Act::Throw:
@@ -1266,27 +1321,174 @@ void Solver::shortestRoute() {
     }
   }
   rep_.routeBattles = battles;
+  estimate();
+}
 
-  // Gold of a battle: the mean of the problems of the groups met on the route.
-  double sum = 0;
-  int n = 0;
-  for (const QString& group : groups) {
-    if (!IsMonNumber(group)) continue;
+const Solver::GroupStats& Solver::groupStats(int level, const QString& group) {
+  auto it = groupCache_.find({level, group});
+  if (it != groupCache_.end()) return it->second;
+  GroupStats st;
+  if (IsMonNumber(group)) {
     try {
-      const ProblemFile f =
-          ReadProblemFile(gamefiles::resolve(w_.gameDir, QStringLiteral("MON3%1/%2").arg(opt_.level, ProblemFileName(group))));
-      for (const ProblemRecord& rec : f.records) {
-        sum += rec.gold;
-        ++n;
+      const ProblemFile f = ReadProblemFile(
+          gamefiles::resolve(w_.gameDir, QStringLiteral("MON3%1/%2").arg(level).arg(ProblemFileName(group))));
+      const size_t n = f.records.size();
+      double finalSum = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const ProblemRecord& r = f.records[i];
+        st.damage += r.damage;
+        st.exp += r.exp;
+        st.gold += r.gold;
+        if (i >= 5) finalSum += r.damage;
+      }
+      if (n > 0) {
+        st.damage /= double(n);
+        st.exp /= double(n);
+        st.gold /= double(n);
+        st.finalDamage = n > 5 ? finalSum / double(n - 5) : st.damage;
       }
     } catch (const DataError&) {
+      unreadBanks_ << QStringLiteral("MON3%1/%2").arg(level).arg(ProblemFileName(group));  // --check names the fault
     }
   }
-  rep_.goldPerBattle = n ? sum / n : 0;
-  const double earned = w_.startGold + rep_.goldFound + rep_.goldPerBattle * battles;
-  if (rep_.goldPaid > earned && rep_.goldPerBattle > 0) rep_.goldBattles = (rep_.goldPaid - earned) / rep_.goldPerBattle;
-  rep_.seconds = rep_.routeSteps * opt_.secondsPerStep +
-                 (rep_.routeBattles + rep_.finalBattles + rep_.goldBattles) * opt_.secondsPerBattle;
+  return groupCache_.emplace(std::make_pair(level, group), st).first->second;
+}
+
+// The playing time of the route for each problem level. The route is walked again in order:
+// before a map is entered the hero must have the level its strongest group asks for, and
+// before a trade he must have its price; the battles to gain them are fought on the map reached
+// so far that gives the most experience a battle (at its best encounter level). The route's
+// own battles, and the gold and experience of every battle, count towards both.
+void Solver::estimate() {
+  const double period = opt_.encounterPeriod + 1;
+  for (int lv = 1; lv <= 3; ++lv) {
+    PlayEstimate& e = rep_.estimates[lv - 1];
+    e = PlayEstimate();
+    e.name = u8(kLevelNames[lv - 1]);
+
+    struct Profile {
+      bool done = false, monsters = false;
+      double strongest = 0;           // mean damage of the strongest group the map can pose
+      double exp = 0, gold = 0;       // a battle, at the map's best encounter level
+      double steps = 0;               // glides a battle there
+    };
+    std::vector<Profile> profiles(w_.maps.size());
+    auto profile = [&](int mi) -> const Profile& {
+      Profile& pr = profiles[size_t(mi)];
+      if (pr.done) return pr;
+      pr.done = true;
+      const MapInfo& m = w_.maps[size_t(mi)];
+      pr.monsters = m.encounters;
+      if (!m.encounters) return pr;
+      bool present[10] = {};
+      int top = 1;
+      for (int i = 0; i < kCellsPerMap; ++i)
+        if (!IsWallTile(m.tile[i])) {
+          const int d = std::max(m.level[i], 1);
+          present[d] = true;
+          top = std::max(top, d);
+        }
+      GroupStats st[5];
+      for (int k = 1; k <= 4; ++k) st[k] = groupStats(lv, m.groups[k]);
+      for (int k = 1; k <= std::min(top, 4); ++k) pr.strongest = std::max(pr.strongest, st[k].damage);
+      for (int d = 1; d <= 9; ++d) {
+        if (!present[d]) continue;
+        double p[5];
+        slotChances(d, p);
+        const double chance = p[1] + p[2] + p[3] + p[4];
+        double exp = 0, gold = 0;
+        for (int k = 1; k <= 4; ++k) {
+          exp += p[k] * st[k].exp / chance;
+          gold += p[k] * st[k].gold / chance;
+        }
+        if (exp > pr.exp) {
+          pr.exp = exp;
+          pr.gold = gold;
+          pr.steps = period / chance;
+        }
+      }
+      return pr;
+    };
+
+    // Gold of every chest and sale counts as in hand from the start, as the search assumes.
+    double exp = double(w_.startExp), gold = double(w_.startGold + rep_.goldFound), extraSteps = 0;
+    int best = -1;  // the map where extra battles are fought
+    auto fight = [&](int n) {
+      const Profile& b = profiles[size_t(best)];
+      exp += n * b.exp;
+      gold += n * b.gold;
+      extraSteps += n * b.steps;
+    };
+    auto require = [&](double damage, int mapId) {
+      if (damage <= 0) return;
+      const double hp = kWrongAnswersSurvived * damage;
+      int level = 1;
+      while (level < 50 && !(w_.levelMaxHp[level] > hp)) ++level;
+      if (!(w_.levelMaxHp[level] > hp)) e.levelOutOfReach = true;
+      e.finalLevel = std::max(e.finalLevel, level);
+      if (level <= w_.startLevel) return;
+      const double need = double(w_.levelExp[level]) + 1;  // a level comes with more than its threshold
+      if (exp >= need) return;
+      if (best < 0) {
+        e.nowhereToLevel = true;
+        return;
+      }
+      const int n = int(std::ceil((need - exp) / profiles[size_t(best)].exp - 1e-9));
+      e.levellingBattles += n;
+      fight(n);
+      if (n > e.worstBattles) {
+        e.worstBattles = n;
+        e.worstMap = mapId;
+      }
+    };
+    std::vector<char> entered(w_.maps.size(), 0);
+    for (const RouteEvent& ev : routeEvents_) {
+      const MapInfo& m = w_.maps[size_t(ev.map)];
+      switch (ev.kind) {
+        case RouteEvent::Enter: {
+          if (entered[size_t(ev.map)]) break;
+          entered[size_t(ev.map)] = 1;
+          const Profile& pr = profile(ev.map);
+          if (!pr.monsters) break;
+          require(pr.strongest, m.id);
+          if (pr.exp > 0 && (best < 0 || pr.exp > profiles[size_t(best)].exp)) best = ev.map;
+          break;
+        }
+        case RouteEvent::Glide: {
+          double p[5];
+          slotChances(ev.level, p);
+          for (int k = 1; k <= 4; ++k) {
+            const GroupStats& st = groupStats(lv, m.groups[k]);
+            exp += p[k] * st.exp / period;
+            gold += p[k] * st.gold / period;
+          }
+          break;
+        }
+        case RouteEvent::Pay:
+          if (gold < double(ev.gold)) {
+            if (best < 0 || profiles[size_t(best)].gold <= 0) {
+              e.nowhereToLevel = true;
+            } else {
+              const int n = int(std::ceil((double(ev.gold) - gold) / profiles[size_t(best)].gold - 1e-9));
+              e.goldBattles += n;
+              fight(n);
+            }
+          }
+          gold -= double(ev.gold);
+          break;
+      }
+    }
+    if (masterMap_ >= 0) require(groupStats(lv, w_.maps[size_t(masterMap_)].groups[4]).finalDamage, w_.maps[size_t(masterMap_)].id);
+    e.extraSteps = std::lround(extraSteps);
+    e.walkSeconds = (double(rep_.routeSteps) + extraSteps) * kSecondsPerStep;
+    e.battles = rep_.routeBattles + e.levellingBattles + e.goldBattles + rep_.finalBattles;
+    e.seconds = e.walkSeconds + e.battles / kRightShare * kSecondsPerAnswer;
+  }
+  if (!unreadBanks_.isEmpty()) {
+    QString list = unreadBanks_.mid(0, 6).join(u8("、"));
+    if (unreadBanks_.size() > 6) list += u8(" ほか %1").arg(unreadBanks_.size() - 6);
+    rep_.notes << u8("見積もりに使う問題ファイルが読めず、ダメ－ジと経験値とお金を 0 として数えました: %1").arg(list);
+  }
 }
 
 void Solver::run() {
@@ -1320,22 +1522,37 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
     return s;
   }
   s << QStringLiteral("最短の道: %1 歩 (地図の切り替え %2 回)").arg(routeSteps).arg(routeMapChanges);
-  s << QStringLiteral("戦い: 道の途中で約 %1 回 (出題数「ふつう」: %2 歩ごとに判定)、最後の問題 %3 回")
+  s << QStringLiteral("道の途中の戦い: 約 %1 回 (出題数「ふつう」: %2 歩ごとに判定)、最後の問題 %3 回")
            .arg(routeBattles, 0, 'f', 1)
            .arg(o.encounterPeriod + 1)
            .arg(finalBattles);
   if (goldPaid > 0)
-    s << QStringLiteral("お金: 交換で %1G 払う。宝箱と買い取りで %2G、1 回の戦いで平均 %3G、足りない分を稼ぐ戦い 約 %4 回")
-             .arg(goldPaid)
-             .arg(goldFound)
-             .arg(goldPerBattle, 0, 'f', 1)
-             .arg(goldBattles, 0, 'f', 1);
-  const long minutes = std::lround(seconds / 60);
-  s << QStringLiteral("遊ぶ時間: 約 %1 時間 %2 分 (1 歩 %3 秒、1 回の戦い %4 秒として)")
-           .arg(minutes / 60)
-           .arg(minutes % 60)
-           .arg(o.secondsPerStep)
-           .arg(o.secondsPerBattle);
+    s << QStringLiteral("お金: 交換で %1G 払う。宝箱と買い取りで %2G").arg(goldPaid).arg(goldFound);
+  s << QStringLiteral("見積もりの前提: 正解は答えの %1 % (戦い 1 回に約 %2 回答える)、1 回答えるのに %3 秒、1 歩 %4 秒。宿屋、食べ物、負けて町に戻る道は数えない")
+           .arg(std::lround(kRightShare * 100))
+           .arg(1 / kRightShare, 0, 'f', 1)
+           .arg(kSecondsPerAnswer)
+           .arg(kSecondsPerStep);
+  s << QStringLiteral("レベル上げ: 地図に入る前に、その地図でいちばん強いグループのまちがい %1 回に耐える最大体力まで。"
+                      "戦うのはそれまでに着いた地図のうち 1 回の経験値がいちばん多い所")
+           .arg(kWrongAnswersSurvived);
+  for (const PlayEstimate& e : estimates) {
+    QString line = QStringLiteral("%1: レベル上げの戦い %2 回 (最後にレベル %3").arg(e.name).arg(e.levellingBattles).arg(e.finalLevel);
+    if (e.worstBattles > 0) line += QStringLiteral("、いちばん多いのは MAP%1 の前の %2 回").arg(e.worstMap).arg(e.worstBattles);
+    line += QStringLiteral(")");
+    if (e.goldBattles > 0)
+      line += QStringLiteral("、お金を稼ぐ戦い %1 回").arg(e.goldBattles);
+    auto hours = [](double seconds) {
+      const long minutes = std::lround(seconds / 60);
+      return minutes >= 60 ? QStringLiteral("%1 時間 %2 分").arg(minutes / 60).arg(minutes % 60) : QStringLiteral("%1 分").arg(minutes);
+    };
+    line += QStringLiteral("、戦いは合わせて約 %1 回、遊ぶ時間 約 %2 (戦い %3、歩く %4)")
+                .arg(std::lround(e.battles))
+                .arg(hours(e.seconds), hours(e.seconds - e.walkSeconds), hours(e.walkSeconds));
+    if (e.levelOutOfReach) line += QStringLiteral("。レベル 50 でも体力が足りない地図があります");
+    if (e.nowhereToLevel) line += QStringLiteral("。モンスターのいる地図に着く前に、レベルかお金の足りない所があります");
+    s << line;
+  }
   return s;
 }
 

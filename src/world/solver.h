@@ -11,10 +11,23 @@
 
 struct WorldOptions {
   int encounterPeriod = 20;     // steps between encounter checks (the title screen's default)
-  QString level = QStringLiteral("2");  // problem level whose banks give the gold of a battle
-  double secondsPerStep = 0.5;  // a key press and the glide of one step
-  double secondsPerBattle = 60;  // reading, typing the answer, the messages
   bool wantRoute = false;       // fill WorldReport::route
+};
+
+// The playing time of the shortest route for one problem level (初級, 中級, 上級): the route's
+// own battles, the battles fought to gain the levels the maps ask for and to earn missing gold.
+struct PlayEstimate {
+  QString name;              // 初級, 中級, 上級
+  int levellingBattles = 0;  // fought before the maps whose monsters would be too strong
+  int goldBattles = 0;       // fought for the price of a trade not yet in hand
+  long extraSteps = 0;       // walked to meet the monsters of those battles
+  int finalLevel = 1;        // the level the route asks for at its end
+  int worstMap = 0, worstBattles = 0;  // the map before which most levelling battles are fought
+  double battles = 0;        // all: route, levelling, gold, the final problems
+  double seconds = 0;
+  double walkSeconds = 0;    // of those, walking: the route and the extra battles' glides
+  bool levelOutOfReach = false;  // a map asks for more hit points than the last level has
+  bool nowhereToLevel = false;   // a level or a price is due before any map with monsters is reached
 };
 
 struct WorldReport {
@@ -37,9 +50,7 @@ struct WorldReport {
   int finalBattles = 5;
   long goldPaid = 0;        // gold the route's trades ask for
   long goldFound = 0;       // gold of every chest the hero reaches, and of selling to collectors
-  double goldPerBattle = 0;
-  double goldBattles = 0;   // further battles to earn that gold, beyond those on the route
-  double seconds = 0;
+  PlayEstimate estimates[3];  // per problem level
   QStringList route;        // readable route, one line each
 
   // The figures as printed by --check --world and --solve.

@@ -181,7 +181,7 @@ TEST(WorldChecker, FixtureWorlds) {
     if (c.completable) {
       EXPECT_GT(r.routeSteps, 20);
       EXPECT_EQ(r.routeMapChanges, 2);  // onto the field, into the dungeon
-      EXPECT_GT(r.seconds, 0);
+      EXPECT_GT(r.estimates[1].seconds, 0);
       const QString route = r.route.join(u'\n');
       EXPECT_TRUE(route.contains(QStringLiteral("冒険の扉 (12, 6) を通る"))) << qPrintable(route);
       EXPECT_TRUE(route.contains(QStringLiteral("銀の鍵の扉 (8, 6) を通る"))) << qPrintable(route);
@@ -207,7 +207,6 @@ TEST(WorldChecker, RouteLengthAndEstimates) {
   EXPECT_EQ(r.routeMapChanges, 2);
   // Battles: every glide on the field (monsters on, tiles ending in 1) checks 2/7 every 21 steps.
   EXPECT_GT(r.routeBattles, 0);
-  EXPECT_NEAR(r.seconds, r.routeSteps * 0.5 + (r.routeBattles + 5 + r.goldBattles) * 60, 1e-6);
 }
 
 }  // namespace
@@ -223,6 +222,117 @@ TEST(WorldChecker, ShippedWorldCompletable) {
   EXPECT_TRUE(faultTexts(r).isEmpty()) << qPrintable(faultTexts(r).join(u'\n'));
   EXPECT_EQ(r.mapsReached, r.maps);
   EXPECT_GE(r.maps, 40);
+}
+
+}  // namespace
+
+namespace {
+
+// A bank of ten problems: problems 1..5 cost `damage` a wrong answer, 6..10 (the final
+// challenge) `finalDamage`.
+QString bank(int damage, int finalDamage, int exp, int gold) {
+  QString text;
+  for (int p = 1; p <= 10; ++p)
+    text += QStringLiteral("m%1\\ntつぎの計算をしよう。\\np\\ng1+1=\\na\\n30,%2,%3,%4\\n2,-1,正解だ\\n\\n")
+                .arg(p)
+                .arg(p <= 5 ? damage : finalDamage)
+                .arg(exp)
+                .arg(gold);
+  return text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+}
+
+// The playing-time estimate of the completable world, counted by hand. Levels: level L has
+// 20 + 10·L hit points and comes with more than 100·(L − 1) experience. The field (groups 1 on
+// every cell, encounter level 1: a monster at 2 of 7 checks, one check every 21 glides, so 73.5
+// glides a battle) sells the shoes for 100G; the dungeon poses group 2 on slots 1..3 and group 4
+// on slot 4, which only its level-5 cells (the adventure door and the warp, codes 35 and 45)
+// reach: a monster at 4 of 7 checks there (36.75 glides a battle), of slot 1..3 in 9 of 20 and
+// of slot 4 in 11 of 20. Group 4's problems 6..10 are the final challenge.
+//
+// The route (74 steps): 28 glides on the field, the 100G trade, 7 more glides to the warp, then
+// 23 glides at level 1 in the dungeon and one over the door (level 5):
+//   route battles = 35·2/147 + 23·2/147 + (4/7)/21 = 120/147.
+// 初級 (damage below 30/4 everywhere): no levelling. At the trade the hero holds
+//   50 + 28·2/147·10 = 53.81G, so 5 battles on the field (10G each) pay the rest.
+// 中級: 50 + 28·2/147·4 = 51.52G at the trade: 13 battles on the field (4G), experience 130 +
+//   28·2/147·10 + 7·2/147·10 = 134.76. The dungeon's strongest group (12 a wrong answer, group 4
+//   means 11) asks for more than 48 hit points: level 3, more than 200 experience: 7 battles on
+//   the field (204.76). The dungeon's best place is then the door, 25.5 experience a battle
+//   ((9·20 + 11·30) / 20); the dungeon's glides give 23·2/147·20 + (9/35·20 + 11/35·30)/21 =
+//   6.95 (211.71). The final problems (20 each) ask for more than 80 hit points: level 7, more
+//   than 600 experience: 16 battles at the door. Extra glides 20·73.5 + 16·36.75 = 2058.
+// 上級: group 2 costs 130 a wrong answer: no level has 520 hit points, so the hero goes to level
+//   50 (more than 4900 experience): 3 gold battles (20G) at the trade, then 487 on the field.
+TEST(WorldChecker, PlayingTimeEstimate) {
+  FixtureWorld world;
+  FixtureMap& field = world.maps[201];
+  field.column(14, QStringLiteral("74m1"));
+  field.tiles[18][6] = QStringLiteral("45m1");
+  field.people.clear();
+  field.person(QStringLiteral("\"12\",\"100/27/１００Ｇで売るよ+\",\"まいど+\""), 12, 6);
+  world.maps[501].monsters = QStringLiteral("1,\"2\",\"2\",\"2\",\"4\"");
+  GameFolder folder;
+  world.writeTo(folder);
+  QString levels;
+  for (int l = 1; l <= 50; ++l) levels += QStringLiteral("%1,%2\n").arg(20 + 10 * l).arg(100 * (l - 1));
+  folder.put(QStringLiteral("DATA3/LEVEL.DAT"), levels);
+  struct Bank {
+    int group, damage, finalDamage, exp, gold;
+  };
+  const std::vector<Bank> banks[3] = {
+      {{1, 3, 3, 10, 10}, {2, 5, 5, 20, 10}, {4, 2, 6, 30, 10}},
+      {{1, 5, 5, 10, 4}, {2, 12, 12, 20, 8}, {4, 2, 20, 30, 10}},
+      {{1, 5, 5, 10, 20}, {2, 130, 130, 20, 8}, {4, 2, 20, 30, 10}},
+  };
+  for (int lv = 0; lv < 3; ++lv)
+    for (const Bank& b : banks[lv])
+      folder.put(QStringLiteral("MON3%1/MON%2.DAT").arg(lv + 1).arg(b.group), bank(b.damage, b.finalDamage, b.exp, b.gold));
+
+  const WorldReport r = CheckWorld(folder.path());
+  ASSERT_TRUE(r.completable) << qPrintable(faultTexts(r).join(u'\n'));
+  ASSERT_EQ(r.routeSteps, 74);
+  EXPECT_EQ(r.goldPaid, 100);
+  EXPECT_NEAR(r.routeBattles, 120.0 / 147, 1e-9);
+
+  struct Row {
+    const char* name;
+    int levelling, gold, finalLevel, worstMap, worstBattles;
+    double extraSteps;
+    bool outOfReach;
+  };
+  const Row rows[3] = {
+      {"初級", 0, 5, 1, 0, 0, 5 * 73.5, false},
+      {"中級", 23, 13, 7, 501, 16, 2058, false},
+      {"上級", 487, 3, 50, 501, 487, 490 * 73.5, true},
+  };
+  for (int lv = 0; lv < 3; ++lv) {
+    const Row& row = rows[lv];
+    const PlayEstimate& e = r.estimates[lv];
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(e.name, QString::fromUtf8(row.name));
+    EXPECT_EQ(e.levellingBattles, row.levelling);
+    EXPECT_EQ(e.goldBattles, row.gold);
+    EXPECT_EQ(e.finalLevel, row.finalLevel);
+    EXPECT_EQ(e.worstMap, row.worstMap);
+    EXPECT_EQ(e.worstBattles, row.worstBattles);
+    EXPECT_EQ(e.levelOutOfReach, row.outOfReach);
+    EXPECT_FALSE(e.nowhereToLevel);
+    EXPECT_EQ(e.extraSteps, std::lround(row.extraSteps));
+    const double battles = 120.0 / 147 + row.levelling + row.gold + 5;
+    EXPECT_NEAR(e.battles, battles, 1e-9);
+    // 0.5 s a step, 40 s an answer, 1 / 0.7 answers a battle.
+    EXPECT_NEAR(e.seconds, (74 + row.extraSteps) * 0.5 + battles / 0.7 * 40, 1e-6);
+  }
+  const QString summary = r.summary(WorldOptions()).join(u'\n');
+  EXPECT_TRUE(summary.contains(QStringLiteral("中級: レベル上げの戦い 23 回 (最後にレベル 7、いちばん多いのは MAP501 の前の 16 回)、お金を稼ぐ戦い 13 回、戦いは合わせて約 42 回"))) << qPrintable(summary);
+  EXPECT_TRUE(summary.contains(QStringLiteral("レベル 50 でも体力が足りない地図があります"))) << qPrintable(summary);
+  EXPECT_FALSE(summary.contains(QStringLiteral("問題ファイルが読めず"))) << qPrintable(summary);
+
+  // A bank that cannot be read counts as harmless, and the figures say so.
+  folder.put(QStringLiteral("MON33/MON2.DAT"), QString());
+  const WorldReport missing = CheckWorld(folder.path());
+  EXPECT_EQ(missing.estimates[2].finalLevel, 7);
+  EXPECT_TRUE(missing.notes.join(u'\n').contains(QStringLiteral("0 として数えました: MON33/MON2.DAT"))) << qPrintable(missing.notes.join(u'\n'));
 }
 
 }  // namespace
