@@ -83,6 +83,8 @@ void CheckShell(const QString& gameFolder, CheckReport& report) {
       break;
     }
   }
+  // A save cut off by a kill is finished (or undone) first, as a start of the game does.
+  RecoverSaves(g.st.dataDir, &report);
   for (int slot = 0; slot <= 8; ++slot) checkSlot(g, slot, report);
 }
 

@@ -6,6 +6,7 @@
 #include "shell/check.h"
 
 #include "shell/game.h"
+#include "shell/savefile.h"
 #include "text/gamefiles.h"
 #include "text/recordfile.h"
 #include "world/mapfile.h"
@@ -126,8 +127,13 @@ void SeedProblemCursors(Game& g) {
 
 void LoadSheets(Game& g) {
   const QString dir = g.st.graphicsDir;
+  // Only regular files: a pipe or a device in their place would never end.
+  auto picture = [&](const char* name) {
+    const QString path = gamefiles::resolve(dir, QString::fromLatin1(name));
+    return gamefiles::notARegularFile(path).isEmpty() ? QImage(path) : QImage();
+  };
   auto load = [&](const char* name) {
-    QImage img(gamefiles::resolve(dir, QString::fromLatin1(name)));
+    QImage img = picture(name);
     return img.isNull() ? img : img.convertToFormat(QImage::Format_RGB32);
   };
   g.sheets.tiles = load("tiles.png");
@@ -135,12 +141,13 @@ void LoadSheets(Game& g) {
   g.sheets.masks = load("masks.png");
   g.sheets.monsters = load("monsters.png");
   g.sheets.glyphs = load("glyphs.png");
-  g.sheets.hero = QImage(gamefiles::resolve(dir, QStringLiteral("hero.png")));
+  g.sheets.hero = picture("hero.png");
 }
 
 void RunStartup(Game& g, const QString& programFolder) {
   SetDirectories(g, programFolder);
   LoadStaticData(g);
+  RecoverSaves(g.st.dataDir);
   ReadSlotNames(g);
   SeedProblemCursors(g);
   ResetMapState(g);

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "text/errors.h"
+#include "text/gamefiles.h"
 
 bool ModelView::realTimers = true;
 std::function<void(const std::exception&)> ModelView::onFatal;
@@ -366,7 +367,9 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
       auto* p = static_cast<PictureWidget*>(w);
       if (!c.imagePath.isEmpty() && p->property("imagePath").toString() != c.imagePath) {
         p->setProperty("imagePath", c.imagePath);
-        QPixmap pm(c.imagePath.startsWith(u'/') ? c.imagePath : imageDir + c.imagePath);
+        const QString file = c.imagePath.startsWith(u'/') ? c.imagePath : imageDir + c.imagePath;
+        QPixmap pm;
+        if (gamefiles::notARegularFile(file).isEmpty()) pm.load(file);
         if (!pm.isNull()) p->setPixmap(pm.scaled(pm.size() * scale_, Qt::IgnoreAspectRatio, Qt::FastTransformation));
         else p->setText(c.caption);
       } else if (c.imagePath.isEmpty()) {

@@ -75,7 +75,8 @@ void CheckMaps(const QString& mapDirIn, const MapCheckTables& tables, std::vecto
 
   static const QRegularExpression kName(QStringLiteral("^MAP([0-9]+)\\.DAT$"),
                                         QRegularExpression::CaseInsensitiveOption);
-  QStringList names = QDir(mapDir).entryList(QDir::Files);
+  // Pipes and devices are listed too, so that they are reported rather than passed over.
+  QStringList names = QDir(mapDir).entryList(QDir::Files | QDir::System);
   std::sort(names.begin(), names.end());
   for (const QString& name : names) {
     if (!kName.match(name).hasMatch()) continue;
