@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "shell/quit.h"
 #include "shell/savefile.h"
 #include "shell/startup.h"
@@ -70,4 +72,29 @@ TEST(QuitWindow, CancelAndProgramClosesChangeNothing) {
   EXPECT_EQ(fx.quitStatus, -1);
   UnloadAllOnClose(fx.g, 3);
   EXPECT_EQ(fx.quitStatus, 0);
+}
+
+TEST(QuitWindow, AFailedSaveIsToldAndTheGameGoesOn) {
+  for (const char* option : {"Option1", "Option2"}) {
+    SCOPED_TRACE(option);
+    QuitFixture fx;
+    const QByteArray before = fx.folder.read("DATA3/SAVE2.DAT");
+    const int32 savedGold = fx.g.st.savedGold;
+    fx.g.st.heroGold = 999;
+    saveStepHook = [](SaveStep s) { return s == SaveStep::WriteChests ? ENOSPC : 0; };
+    fx.dialogs.expect([&](WindowModel& endw) {
+      endw.onClick(QString::fromLatin1(option), -1);
+      endw.onClick("Command1", -1);
+      EXPECT_FALSE(endw.closed);  // the player may choose again
+      endw.onClick("Command2", -1);
+    });
+    QuitCommand(fx.g);
+    saveStepHook = nullptr;
+    EXPECT_EQ(fx.quitStatus, -1);
+    ASSERT_EQ(fx.dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(fx.dialogs.boxes[0].contains(QStringLiteral("記録できませんでした"))) << qPrintable(fx.dialogs.boxes[0]);
+    EXPECT_TRUE(fx.dialogs.boxes[0].contains(QStringLiteral("ディスクがいっぱいです"))) << qPrintable(fx.dialogs.boxes[0]);
+    EXPECT_EQ(fx.folder.read("DATA3/SAVE2.DAT"), before);
+    EXPECT_EQ(fx.g.st.savedGold, savedGold);
+  }
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,4 +217,34 @@ TEST(SavePair, AFullDiskKeepsTheOldPair) {
   EXPECT_EQ(left, QStringList());
   EXPECT_TRUE(SaveGame(fx.g, "3", &why)) << qPrintable(why);
   EXPECT_EQ(slotFiles(fx.folder, 3), encoded(kNewSlot3));
+}
+
+// A pipe or a device in the place of a data file would block or never end: refused with its path.
+TEST(DataFiles, OnlyRegularFilesAreRead) {
+  const char* files[] = {"DATA3/SAVE2.DAT", "DATA3/TAKARA5.DAT", "DATA3/FOOD.DAT", "GRA3/mapxy.dat", "MAP3/MAP301.DAT"};
+  for (const char* rel : files) {
+    for (bool pipe : {true, false}) {
+      SCOPED_TRACE(std::string(rel) + (pipe ? " pipe" : " link to /dev/zero"));
+      Fixture fx;
+      const QString path = fx.folder.path() + QString::fromLatin1(rel);
+      QFile::remove(path);
+      if (pipe) ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+      else ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+      CheckReport report;
+      CheckGameFolder(fx.folder.path(), report);
+      bool named = false;
+      for (const DataError& e : report.faults)
+        named = named || (e.file() == path && e.message().contains(QStringLiteral("ふつうのファイルではありません")));
+      EXPECT_TRUE(named);
+      if (!QString::fromLatin1(rel).startsWith(QLatin1String("MAP3"))) {
+        try {
+          RunStartup(fx.g, fx.folder.path());
+          LoadSlot(fx.g, "5");  // the chests of a slot are read when its game starts
+          ADD_FAILURE() << "start-up went on";
+        } catch (const DataError& e) {
+          EXPECT_EQ(e.file(), path);
+        }
+      }
+    }
+  }
 }
