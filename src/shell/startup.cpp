@@ -70,7 +70,7 @@ void LoadStaticData(Game& g, CheckReport* report) {
       s.levelExp(i) = f.readInt32();
     });
   });
-  int tiles = 0;
+  int tiles = -1;  // records of mapban.dat; -1 while it could not be read
   table([&] {
     auto f = openTable(s.graphicsDir, QStringLiteral("mapban.dat"));
     tiles = readRecords(f, 1, 100, [&](int k) {
@@ -82,12 +82,17 @@ void LoadStaticData(Game& g, CheckReport* report) {
   });
   table([&] {
     auto f = openTable(s.graphicsDir, QStringLiteral("mapxy.dat"));
-    readRecords(f, 1, tiles, [&](int k) {
+    // One record per tile of mapban.dat; without that table only the format is checked here.
+    const int n = readRecords(f, 1, tiles >= 0 ? tiles : 100, [&](int k) {
       const int16 col = f.readInt16();
       const int16 row = f.readInt16();
-      s.tileSheetCol(s.tileNumbers(k)) = col;
-      s.tileSheetRow(s.tileNumbers(k)) = row;
+      if (tiles >= 0) {
+        s.tileSheetCol(s.tileNumbers(k)) = col;
+        s.tileSheetRow(s.tileNumbers(k)) = row;
+      }
     });
+    if (tiles >= 0 && n < tiles)
+      f.fail(QStringLiteral("記録が %1 件しかありません (mapban.dat のタイル %2 個に 1 件ずつ必要です)").arg(n).arg(tiles));
   });
   table([&] {
     auto f = openTable(s.graphicsDir, QStringLiteral("ch1xy.dat"));
