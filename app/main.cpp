@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -17,10 +18,12 @@
 #include "platform/instancelock.h"
 #include "platform/sdlmixer.h"
 #include "shell/check.h"
+#include "shell/quit.h"
 #include "shell/game.h"
 #include "shell/startup.h"
 #include "shell/title.h"
 #include "text/errors.h"
+#include "text/gamefiles.h"
 #include "ui/helpviewer.h"
 #include "ui/modelview.h"
 #include "ui/qtadapters.h"
@@ -98,7 +101,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (parser.isSet(help)) {
-    std::printf("%s", qPrintable(parser.helpText()));
+    // Without an application object the parser cannot name the program.
+    const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    std::printf("%s", qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                             name.isEmpty() ? QStringLiteral("talorix") : name)));
     return 0;
   }
   if (parser.isSet(version)) {
@@ -210,6 +216,10 @@ int main(int argc, char** argv) {
     fatal(e.toString());
   }
   ModelView::imageDir = g.st.graphicsDir;
+  // Every window shows the program's icon, and shares the close handling unless it has its own.
+  const QString icon = gamefiles::resolve(g.st.graphicsDir, QStringLiteral("icon.png"));
+  if (gamefiles::notARegularFile(icon).isEmpty()) QApplication::setWindowIcon(QIcon(icon));
+  WindowModel::closeHandler = [&](int mode) { UnloadAllOnClose(g, mode); };
 
   MainWindowModel mainModel(g);
   g.main = &mainModel;

@@ -312,6 +312,15 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
   switch (c.kind) {
     case ControlKind::Label: {
       auto* l = static_cast<QLabel*>(w);
+      const QString fitKey = look + u'|' + QString::number(c.width) + u'|' + c.caption;
+      if (c.fitText && l->property("fitFor").toString() != fitKey) {
+        // The control's own size when it fits, else the largest that does.
+        l->setProperty("fitFor", fitKey);
+        QFont f = fontFor(c.fontName, c.fontSize, c.bold, scale_);
+        while (f.pixelSize() > 6 * scale_ && QFontMetrics(f).horizontalAdvance(c.caption) > px(c.width) - scale_)
+          f.setPixelSize(f.pixelSize() - 1);
+        l->setFont(f);
+      }
       if (l->text() != c.caption) l->setText(c.caption);
       if (l->wordWrap() != c.wordWrap) l->setWordWrap(c.wordWrap);
       l->setAlignment((c.align == 1 ? Qt::AlignRight : c.align == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
@@ -338,6 +347,7 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
       auto* e = static_cast<QLineEdit*>(w);
       if (c.maxLength > 0) e->setMaxLength(c.maxLength);
       if (e->text() != c.caption) e->setText(c.caption);
+      if (c.selectAll && e->selectedText() != e->text()) e->selectAll();
       e->setAlignment(align);
       break;
     }
@@ -411,9 +421,10 @@ void ModelView::sync() {
     if (!w && c.visible) w = createWidget(c);
     if (w) syncControl(c, w);
   }
-  if (model_.focus != lastFocus_ && widgets_.contains(model_.focus)) {
-    lastFocus_ = model_.focus;
-    if (QWidget* w = widgets_.value(model_.focus)) w->setFocus();
+  // The model's focus is the real one: a control the player focused has told the model (see
+  // FocusIn), so a difference here is a move the model asked for.
+  if (QWidget* want = widgets_.value(model_.focus)) {
+    if (window_->focusWidget() != want && want->isVisibleTo(window_) && want->isEnabled()) want->setFocus();
   }
   syncTimers();
   syncing_ = false;
@@ -444,6 +455,12 @@ void ModelView::syncTimers() {
 void ModelView::click(const QString& control, int index) {
   QWidget* w = widgets_.value(control);
   if (!w) return;
+  // As with the mouse: a control that takes focus by clicking gets it first.
+  if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) w->setFocus(Qt::MouseFocusReason);
+  if (qobject_cast<QLineEdit*>(w)) {
+    guarded([&] { model_.onClick(control, index); });
+    return;
+  }
   if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     b->click();
   } else if (auto* l = qobject_cast<QListWidget*>(w)) {
@@ -505,6 +522,10 @@ bool ModelView::eventFilter(QObject* obj, QEvent* ev) {
       if (handled) return true;
       break;
     }
+    case QEvent::FocusIn:
+      // The player (a click, Tab) or Qt (a control hidden) moved the focus: the model follows.
+      if (obj != window_ && widgets_.value(obj->objectName()) == obj) model_.focus = obj->objectName();
+      break;
     case QEvent::Move:
       if (obj == window_ && !window_->isMinimized()) {
         model_.left = window_->x() * 15 / scale_;

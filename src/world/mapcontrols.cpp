@@ -51,6 +51,8 @@ void addStatusLabel(WindowModel& w, const char* name, int top) {
   c.backColor = kLightYellow;
   c.fontName = QStringLiteral("ＭＳ ゴシック");
   c.fontSize = 12;
+  // The longest name (eight full-width characters) and level still show whole.
+  c.fitText = true;
   w.add(c);
 }
 

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 
+#include "battle/battlewindow.h"
+#include "events/bag.h"
+#include "events/message.h"
 #include "shell/quit.h"
 #include "shell/savefile.h"
 #include "shell/startup.h"
@@ -97,4 +100,32 @@ TEST(QuitWindow, AFailedSaveIsToldAndTheGameGoesOn) {
     EXPECT_EQ(fx.folder.read("DATA3/SAVE2.DAT"), before);
     EXPECT_EQ(fx.g.st.savedGold, savedGold);
   }
+}
+
+// Every window: a close from its close box (0) or the task list (3) ends the program, a close
+// by the program (1) or a shutdown notice (2) does not. Windows without handling of their own
+// (okw, and windows added later) share it through WindowModel::closeHandler.
+TEST(CloseRequests, EveryWindowEndsTheProgramOnlyForReasons0And3) {
+  QuitFixture fx;
+  WindowModel::closeHandler = [&](int mode) { UnloadAllOnClose(fx.g, mode); };
+  std::vector<std::unique_ptr<WindowModel>> windows;
+  windows.push_back(std::make_unique<OkWindowModel>(fx.g));
+  windows.push_back(std::make_unique<EndWindowModel>(fx.g));
+  windows.push_back(std::make_unique<ClickWindowModel>(fx.g));
+  windows.push_back(std::make_unique<MessageWindow>(fx.g));
+  windows.push_back(std::make_unique<BagWindow>(fx.g));
+  windows.push_back(std::make_unique<DeadWindowModel>(fx.g, &fx.main));
+  windows.push_back(std::make_unique<WindowModel>(QStringLiteral("newwindow")));
+  WindowModel* all[] = {&fx.main};
+  std::vector<WindowModel*> list(std::begin(all), std::end(all));
+  for (auto& w : windows) list.push_back(w.get());
+  for (WindowModel* w : list) {
+    for (int mode = 0; mode <= 3; ++mode) {
+      SCOPED_TRACE(w->name().toStdString() + " mode " + std::to_string(mode));
+      fx.quitStatus = -1;
+      w->onCloseRequest(mode);
+      EXPECT_EQ(fx.quitStatus, mode == 0 || mode == 3 ? 0 : -1);
+    }
+  }
+  WindowModel::closeHandler = nullptr;
 }
