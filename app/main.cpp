@@ -27,6 +27,7 @@
 #include "ui/helpviewer.h"
 #include "ui/modelview.h"
 #include "ui/qtadapters.h"
+#include "ui/scaledstyle.h"
 #include "ui/script.h"
 #include "world/mapcheck.h"
 #include "world/render.h"
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
   QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
   QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
   QApplication::setFont(QFont(QStringLiteral("IPAPGothic")));
+  if (opt.scale > 1) QApplication::setStyle(new ScaledStyle(opt.scale));
   const bool scripted = !opt.play.isEmpty();
 
   Game g;

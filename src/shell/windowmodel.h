@@ -49,6 +49,7 @@ struct Control {
   QImage* backing = nullptr;
   QString imagePath;   // Picture: an image file shown as it is
   QStringList rows;    // TextArea: printed rows
+  int rowHeight = 0;   // TextArea: twips from row to row; 0 for the font size
   int x2 = 0, y2 = 0;  // Line: end point (left/top is the start)
 };
 

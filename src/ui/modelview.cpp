@@ -58,10 +58,11 @@ void setColors(QWidget* w, int back, int fore) {
   w->setPalette(p);
 }
 
-// A picture box showing a canvas: the screen image, scaled without smoothing.
+// A picture box showing a canvas: the screen image pixel for pixel (times the scale, without
+// smoothing), never stretched to the box; what the image does not cover shows the background.
 class CanvasWidget : public QWidget {
  public:
-  CanvasWidget(QWidget* parent, const Control& c) : QWidget(parent), c_(&c) {
+  CanvasWidget(QWidget* parent, const Control& c, int scale) : QWidget(parent), c_(&c), scale_(scale) {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
   void setControl(const Control& c) { c_ = &c; }
@@ -74,21 +75,26 @@ class CanvasWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    if (c_->screen && !c_->screen->isNull()) {
-      p.drawImage(rect(), *c_->screen);
-    } else {
-      p.fillRect(rect(), c_->backColor >= 0 ? vbColor(c_->backColor) : Qt::black);
+    const QColor back = c_->backColor >= 0 ? vbColor(c_->backColor) : QColor(Qt::black);
+    if (!c_->screen || c_->screen->isNull()) {
+      p.fillRect(rect(), back);
+      return;
     }
+    const QRect image(QPoint(0, 0), c_->screen->size() * scale_);
+    p.drawImage(image, *c_->screen);
+    const QRegion spare = QRegion(rect()) - QRegion(image);
+    for (const QRect& r : spare) p.fillRect(r, back);
   }
 
  private:
   const Control* c_;
+  int scale_;
 };
 
 // A text area printing rows one below the other.
 class TextAreaWidget : public QWidget {
  public:
-  TextAreaWidget(QWidget* parent, const Control& c) : QWidget(parent), c_(&c) {}
+  TextAreaWidget(QWidget* parent, const Control& c, int scale) : QWidget(parent), c_(&c), scale_(scale) {}
   void setControl(const Control& c) { c_ = &c; }
 
  protected:
@@ -98,15 +104,19 @@ class TextAreaWidget : public QWidget {
     p.setPen(c_->foreColor >= 0 ? vbColor(c_->foreColor) : QColor(Qt::black));
     p.setFont(font());
     const QFontMetrics fm(font());
+    // Rows one font size apart, as the classic picture box prints them: nine rows of a 16-pixel
+    // font fill 144 pixels (the font's own line height, 17 or more, would cut the ninth).
+    const int step = c_->rowHeight > 0 ? c_->rowHeight * scale_ / 15 : font().pixelSize() > 0 ? font().pixelSize() : fm.height();
     int y = fm.ascent();
     for (const QString& row : c_->rows) {
       p.drawText(1, y, row);
-      y += fm.height();
+      y += step;
     }
   }
 
  private:
   const Control* c_;
+  int scale_;
 };
 
 // Shapes (frames) and lines: decoration.
@@ -277,10 +287,10 @@ QWidget* ModelView::createWidget(const Control& c) {
       w = new PictureWidget(window_, [this, name] { guarded([&] { model_.onClick(name, -1); }); });
       break;
     case ControlKind::Canvas:
-      w = new CanvasWidget(window_, c);
+      w = new CanvasWidget(window_, c, scale_);
       break;
     case ControlKind::TextArea:
-      w = new TextAreaWidget(window_, c);
+      w = new TextAreaWidget(window_, c, scale_);
       break;
     case ControlKind::Shape:
     case ControlKind::Line:
