@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -164,6 +163,32 @@ QByteArray journalText(const Pair& p) {
       .toLatin1();
 }
 
+// "SAVE<n>.DAT.new" or "TAKARA<n>.DAT.<six letters or digits>" (n 0..8), but not a suffix that
+// reads like a word or a number ("backup", "Backup", "BACKUP", "202401"): that may be a copy
+// someone made.
+bool isLeftover(const QString& name) {
+  int i = 0;
+  if (name.startsWith(QLatin1String("SAVE"), Qt::CaseInsensitive)) i = 4;
+  else if (name.startsWith(QLatin1String("TAKARA"), Qt::CaseInsensitive)) i = 6;
+  else return false;
+  if (i >= name.size() || name[i] < u'0' || name[i] > u'8') return false;
+  const QString rest = name.mid(i + 1);
+  if (!rest.startsWith(QLatin1String(".DAT."), Qt::CaseInsensitive)) return false;
+  const QString suffix = rest.mid(5);
+  if (suffix.compare(kTemp.mid(1), Qt::CaseInsensitive) == 0) return true;
+  if (suffix.size() != 6) return false;
+  int upper = 0, lower = 0, digits = 0;
+  for (QChar c : suffix) {
+    if (c >= u'A' && c <= u'Z') ++upper;
+    else if (c >= u'a' && c <= u'z') ++lower;
+    else if (c >= u'0' && c <= u'9') ++digits;
+    else return false;
+  }
+  const bool word = (digits == 0 && (upper == 6 || (lower >= 5 && suffix[0].isLetter() && upper <= 1 &&
+                                                     (upper == 0 || suffix[0].isUpper()))));
+  return !word && digits != 6;
+}
+
 }  // namespace
 
 bool SaveGame(Game& g, const QString& slotText, QString* error) {
@@ -263,14 +288,10 @@ void RecoverSaves(const QString& dataDir, CheckReport* report) {
   // versions ("SAVE1.DAT.EDKThr"); a suffix that reads like a word or a number ("backup",
   // "Backup", "202401") may be a copy someone made and stays. Files only; a slot with a
   // journal still pending keeps its own.
-  static const QRegularExpression kLeftover(QStringLiteral("^(SAVE|TAKARA)[0-8]\\.DAT\\.(new|[A-Za-z0-9]{6})$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression kWordLike(QStringLiteral("\\.([A-Za-z][a-z]{5}|[A-Z]{6}|[0-9]{6})$"));
   const QStringList entries = QDir(dataDir).entryList(QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& e : entries) {
-    if (!kLeftover.match(e).hasMatch()) continue;
-    if (!e.endsWith(kTemp, Qt::CaseInsensitive) && kWordLike.match(e).hasMatch()) continue;
-    const int slot = e.at(e.indexOf(QLatin1String(".DAT"), 0, Qt::CaseInsensitive) - 1).digitValue();
+    if (!isLeftover(e)) continue;
+    const int slot = e.at(e.indexOf(QLatin1Char('.')) - 1).digitValue();
     if (slot >= 1 && QFileInfo::exists(pairOf(dataDir, slot).journal)) continue;
     if (gamefiles::notARegularFile(dataDir + e).isEmpty()) removeFile(dataDir + e);
   }
