@@ -433,8 +433,12 @@ void ModelView::sync() {
   }
   // The model's focus is the real one: a control the player focused has told the model (see
   // FocusIn), so a difference here is a move the model asked for.
-  if (QWidget* want = widgets_.value(model_.focus)) {
-    if (window_->focusWidget() != want && want->isVisibleTo(window_) && want->isEnabled()) want->setFocus();
+  QWidget* want = widgets_.value(model_.focus);
+  if (want && want->isVisibleTo(window_) && want->isEnabled()) {
+    if (window_->focusWidget() != want) want->setFocus();
+  } else if (QWidget* real = window_->focusWidget(); real && widgets_.value(real->objectName()) == real) {
+    // The control named cannot have it (hidden, disabled): Qt moved it on, and the model follows.
+    model_.focus = real->objectName();
   }
   syncTimers();
   syncing_ = false;
@@ -534,7 +538,9 @@ bool ModelView::eventFilter(QObject* obj, QEvent* ev) {
     }
     case QEvent::FocusIn:
       // The player (a click, Tab) or Qt (a control hidden) moved the focus: the model follows.
-      if (obj != window_ && widgets_.value(obj->objectName()) == obj) model_.focus = obj->objectName();
+      // Moves caused by this view's own changes (a control hidden or disabled) are settled in
+      // sync(), where the model's wish comes first.
+      if (!syncing_ && obj != window_ && widgets_.value(obj->objectName()) == obj) model_.focus = obj->objectName();
       break;
     case QEvent::Move:
       if (obj == window_ && !window_->isMinimized()) {
