@@ -2,7 +2,10 @@
 
 #include <stdexcept>
 
+#include "battle/finale.h"
 #include "battle/problembank.h"
+#include "events/eventcheck.h"
+#include "events/shopcheck.h"
 #include "shell/game.h"
 #include "world/mapcheck.h"
 #include "shell/savefile.h"
@@ -25,8 +28,8 @@ void checkSlot(const Game& base, int slot, CheckReport& report) {
   Game g;
   g.st = base.st;
   const QString n = QString::number(slot);
-  const QString save = gamefiles::resolve(g.st.dataDir, QStringLiteral("SAVE%1.DAT").arg(n));
-  const QString chests = gamefiles::resolve(g.st.dataDir, QStringLiteral("TAKARA%1.DAT").arg(n));
+  const QString save = gamefiles::resolve(SlotFolder(g.st, n), QStringLiteral("SAVE%1.DAT").arg(n));
+  const QString chests = gamefiles::resolve(SlotFolder(g.st, n), QStringLiteral("TAKARA%1.DAT").arg(n));
   bool read = false;
   QString name;
   report.guard([&] {
@@ -74,9 +77,10 @@ void checkSlot(const Game& base, int slot, CheckReport& report) {
 
 }  // namespace
 
-void CheckShell(const QString& gameFolder, CheckReport& report) {
+void CheckShell(const QString& gameFolder, CheckReport& report, const QString& saveFolder) {
   Game g;
   SetDirectories(g, gameFolder);
+  if (!saveFolder.isEmpty()) g.st.saveDir = saveFolder;
   LoadStaticData(g, &report);
   for (int i = 1; i <= 50; ++i) {
     if (g.st.levelMaxHp(i) <= 0) {
@@ -86,14 +90,17 @@ void CheckShell(const QString& gameFolder, CheckReport& report) {
     }
   }
   // A save cut off by a kill is finished (or undone) first, as a start of the game does.
-  RecoverSaves(g.st.dataDir, &report);
+  RecoverSaves(g.st.saveDir, &report);
   for (int slot = 0; slot <= 8; ++slot) checkSlot(g, slot, report);
 }
 
-void CheckGameFolder(const QString& gameFolder, CheckReport& report) {
-  CheckShell(gameFolder, report);
+void CheckGameFolder(const QString& gameFolder, CheckReport& report, const QString& saveFolder) {
+  CheckShell(gameFolder, report, saveFolder);
   Game g;
   SetDirectories(g, gameFolder);
   CheckMaps(g.st.mapDir, report.faults);
   CheckProblemBanks(gameFolder, MonNumbersOfMaps(g.st.mapDir), report.faults);
+  CheckEvents(gameFolder, report);
+  CheckStoresAndInns(g.st.mapDir, g.st.dataDir, report.faults);
+  CheckChallengeTexts(g.st.dataDir, report.faults);
 }

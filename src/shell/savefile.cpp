@@ -14,11 +14,15 @@
 #include "text/gamefiles.h"
 #include "text/recordfile.h"
 
+QString SlotFolder(const GameState& s, const QString& slotText) {
+  return slotText == QLatin1String("0") || s.saveDir.isEmpty() ? s.dataDir : s.saveDir;
+}
+
 QString LoadSlot(Game& g, const QString& slotText) {
   GameState& s = g.st;
   QString name;
   {
-    auto f = TextRecordFile::open(gamefiles::resolve(s.dataDir, QStringLiteral("SAVE%1.DAT").arg(slotText)));
+    auto f = TextRecordFile::open(gamefiles::resolve(SlotFolder(s, slotText), QStringLiteral("SAVE%1.DAT").arg(slotText)));
     name = f.readText();
     s.heroLevel = f.readInt16();
     s.heroHp = f.readInt16();
@@ -39,7 +43,7 @@ QString LoadSlot(Game& g, const QString& slotText) {
     for (int i = 1; i <= 6; ++i) s.crests(i) = f.readInt16();
   }
   {
-    auto f = TextRecordFile::open(gamefiles::resolve(s.dataDir, QStringLiteral("TAKARA%1.DAT").arg(slotText)));
+    auto f = TextRecordFile::open(gamefiles::resolve(SlotFolder(s, slotText), QStringLiteral("TAKARA%1.DAT").arg(slotText)));
     int i = 0;
     while (!f.atEnd()) {
       ++i;
@@ -149,7 +153,10 @@ struct Pair {
   QString save, chests, journal;
 };
 
-Pair pairOf(const QString& dataDir, int slot) {
+QString withSlash(const QString& dir) { return dir.isEmpty() || dir.endsWith(u'/') ? dir : dir + u'/'; }
+
+Pair pairOf(const QString& folder, int slot) {
+  const QString dataDir = withSlash(folder);
   const QString n = QString::number(slot);
   return {gamefiles::resolve(dataDir, QStringLiteral("SAVE%1.DAT").arg(n)),
           gamefiles::resolve(dataDir, QStringLiteral("TAKARA%1.DAT").arg(n)),
@@ -208,7 +215,7 @@ bool SaveGame(Game& g, const QString& slotText, QString* error) {
   for (int i = 1; i <= s.treasureCount && i <= 100; ++i)
     chests.number(s.treasureKind(i)).number(s.treasureContent(i)).number(s.treasureState(i)).endRecord();
 
-  const Pair p = pairOf(s.dataDir, slotText.toInt());
+  const Pair p = pairOf(SlotFolder(s, slotText), slotText.toInt());
   const QString dir = folderOf(p.save);
   auto fail = [&](const QString& why) {
     if (error) *error = why;
@@ -252,7 +259,8 @@ bool SaveGame(Game& g, const QString& slotText, QString* error) {
   return true;
 }
 
-void RecoverSaves(const QString& dataDir, CheckReport* report) {
+void RecoverSaves(const QString& folder, CheckReport* report) {
+  const QString dataDir = withSlash(folder);
   auto fault = [&](const QString& file, const QString& message) {
     const DataError e(file, 0, message);
     if (!report) throw e;

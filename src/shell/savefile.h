@@ -2,12 +2,16 @@
 #include <QString>
 #include <functional>
 
+struct GameState;
+
 struct Game;
 struct CheckReport;
 
 // Reads SAVE<n>.DAT and TAKARA<n>.DAT of slot text n into the game state and returns the hero
 // name of line 1 (the caller decides whether to use it). Faults raise DataError. A slot never
 // played (slots 1..8 with an empty name) is never loaded for play; its position is not checked.
+// The folder of slot text n: the template 0 is part of the game, the others may live apart.
+QString SlotFolder(const GameState& s, const QString& slotText);
 QString LoadSlot(Game& g, const QString& slotText);
 
 // Writes both files of the slot as a pair: afterwards the slot holds either both old files or
@@ -17,9 +21,9 @@ QString LoadSlot(Game& g, const QString& slotText);
 bool SaveGame(Game& g, const QString& slotText, QString* error = nullptr);
 
 // Finishes or undoes a save of slots 1..8 that was cut off, and removes leftover temporary
-// files. Run before the slots are read. A pair that cannot be finished raises DataError, or
-// with a report is recorded there.
-void RecoverSaves(const QString& dataDir, CheckReport* report = nullptr);
+// files, in the folder of the slots (`saveDir`). Run before the slots are read. A pair that
+// cannot be finished raises DataError, or with a report is recorded there.
+void RecoverSaves(const QString& saveDir, CheckReport* report = nullptr);
 
 // Whether a hero name can be stored: no double quote, every character in code page 932.
 bool NameStorable(const QString& name);
