@@ -248,3 +248,33 @@ TEST(DataFiles, OnlyRegularFilesAreRead) {
     }
   }
 }
+
+// The slots of an installed game live in a folder of their own: a save cut off there is
+// finished there.
+TEST(SavePair, TheSlotsOwnFolderIsRecoveredToo) {
+  Fixture fx;
+  QTemporaryDir slotFolder;
+  const QString dir = slotFolder.path() + u'/';
+  for (int i = 1; i <= 8; ++i)
+    for (const char* f : {"SAVE%1.DAT", "TAKARA%1.DAT"}) {
+      const QString name = QString::fromLatin1(f).arg(i);
+      ASSERT_TRUE(QFile::copy(fx.folder.path() + QStringLiteral("DATA3/") + name, dir + name));
+    }
+  auto put = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(dir + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  put(QStringLiteral("SAVE6.PAIR"), "SAVE6.DAT.new>SAVE6.DAT\r\nTAKARA6.DAT.new>TAKARA6.DAT\r\nend\r\n");
+  put(QStringLiteral("TAKARA6.DAT.new"), "1,100,-1\r\n");
+  // The hero's file was renamed before the cut-off.
+  put(QStringLiteral("SAVE6.DAT"), cp932::encode(QStringLiteral(
+      "\"ミナ\",1,30,0,0,0,1\r\n\"301\",10,6,\"301\"\r\n0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n")));
+  RunStartup(fx.g, fx.folder.path(), dir);
+  EXPECT_EQ(fx.g.st.slotNames(6), QStringLiteral("ミナ"));
+  QFile chests(dir + QStringLiteral("TAKARA6.DAT"));
+  ASSERT_TRUE(chests.open(QIODevice::ReadOnly));
+  EXPECT_EQ(chests.readAll(), QByteArray("1,100,-1\r\n"));
+  EXPECT_FALSE(QFile::exists(dir + QStringLiteral("SAVE6.PAIR")));
+  EXPECT_FALSE(QFile::exists(dir + QStringLiteral("TAKARA6.DAT.new")));
+}
