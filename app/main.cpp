@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "platform/instancelock.h"
 #include "platform/sdlmixer.h"
 #include "shell/check.h"
+#include "shell/quit.h"
 #include "shell/desktop.h"
 #include "shell/game.h"
 #include "shell/learningrecord.h"
@@ -32,6 +34,7 @@
 #include "ui/helpviewer.h"
 #include "ui/modelview.h"
 #include "ui/qtadapters.h"
+#include "ui/scaledstyle.h"
 #include "ui/script.h"
 #include "world/mapcheck.h"
 #include "world/render.h"
@@ -153,7 +156,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (parser.isSet(help)) {
-    std::printf("%s", qPrintable(parser.helpText()));
+    // Without an application object the parser cannot name the program.
+    const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    std::printf("%s", qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                             name.isEmpty() ? QStringLiteral("talorix") : name)));
     return 0;
   }
   if (parser.isSet(version)) {
@@ -269,6 +275,7 @@ int main(int argc, char** argv) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     opt.scale = scripted || !screen ? 1 : FittingScale(screen->availableGeometry().size(), QSize(644, 485), QSize(16, 48));
   }
+  if (opt.scale > 1) QApplication::setStyle(new ScaledStyle(opt.scale));
 
   Game g;
   SeededRandom random(opt.seeded ? opt.seed : quint64(QDateTime::currentMSecsSinceEpoch()));
@@ -321,6 +328,10 @@ int main(int argc, char** argv) {
     fatal(e.toString());
   }
   ModelView::imageDir = g.st.graphicsDir;
+  // Every window shows the program's icon, and shares the close handling unless it has its own.
+  const QString icon = gamefiles::resolve(g.st.graphicsDir, QStringLiteral("icon.png"));
+  if (gamefiles::notARegularFile(icon).isEmpty()) QApplication::setWindowIcon(QIcon(icon));
+  WindowModel::closeHandler = [&](int mode) { UnloadAllOnClose(g, mode); };
 
   MainWindowModel mainModel(g);
   g.main = &mainModel;

@@ -129,9 +129,7 @@ int RenderBank(const QString& gameDir, const QString& monFile, const QString& ou
   std::vector<DataError> faults;
   try {
     LoadBattleSheets(*g, gameDir);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw DataError(path, 0, QStringLiteral("問題ファイルがないか、読めません"));
-    const QString text = cp932::decode(f.readAll());
+    const QString text = cp932::decode(gamefiles::readDataFile(path, QStringLiteral("問題ファイルがないか、読めません")));
     pf = ParseProblemText(path, text);
     CheckProblemText(path, text, faults);
   } catch (const DataError& e) {

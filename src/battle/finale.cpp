@@ -20,10 +20,7 @@ constexpr int kFewestTexts = 9, kMostTexts = 14, kEndingRecords = 4;
 // The file as records; blank lines after the last record are not a fault.
 TextRecordFile openTexts(const QString& dataDir, const QString& name) {
   const QString path = gamefiles::resolve(dataDir, name);
-  QFile f(path);
-  if (!f.exists()) throw DataError(path, 0, QStringLiteral("ファイルがありません"));
-  if (!f.open(QIODevice::ReadOnly)) throw DataError(path, 0, QStringLiteral("ファイルを開けません"));
-  QString text = cp932::decode(f.readAll());
+  QString text = cp932::decode(gamefiles::readDataFile(path, QStringLiteral("ファイルがありません")));
   while (!text.isEmpty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ' || text.back() == u'\t'))
     text.chop(1);
   return TextRecordFile(path, text);

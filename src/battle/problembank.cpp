@@ -370,14 +370,15 @@ ProblemFile ParseProblemText(const QString& path, const QString& text, std::vect
 }
 
 ProblemFile ReadProblemFile(const QString& path, std::vector<DataError>* faults) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    DataError e(path, 0, QStringLiteral("問題ファイルがないか、読めません"));
-    if (!faults) throw e;
+  QByteArray bytes;
+  try {
+    bytes = gamefiles::readDataFile(path, QStringLiteral("問題ファイルがないか、読めません"));
+  } catch (const DataError& e) {
+    if (!faults) throw;
     faults->push_back(e);
     return ProblemFile{path, {}};
   }
-  return ParseProblemText(path, cp932::decode(f.readAll()), faults);
+  return ParseProblemText(path, cp932::decode(bytes), faults);
 }
 
 bool IsMonNumber(const QString& text) {
@@ -455,12 +456,14 @@ void CheckProblemBanks(const QString& gameDir, const QStringList& monNumbersUsed
     }
     for (int level = 1; level <= 3; ++level) {
       const QString path = gamefiles::resolve(root, QStringLiteral("MON3%1/").arg(level) + ProblemFileName(number));
-      QFile f(path);
-      if (!f.open(QIODevice::ReadOnly)) {
-        faults.emplace_back(path, 0, QStringLiteral("問題ファイルがありません（地図がこの番号のモンスターを出します）"));
+      QByteArray bytes;
+      try {
+        bytes = gamefiles::readDataFile(path, QStringLiteral("問題ファイルがありません（地図がこの番号のモンスターを出します）"));
+      } catch (const DataError& e) {
+        faults.push_back(e);
         continue;
       }
-      CheckFile(ParseProblemText(path, cp932::decode(f.readAll()), &faults), *scratch, faults);
+      CheckFile(ParseProblemText(path, cp932::decode(bytes), &faults), *scratch, faults);
     }
   }
 }

@@ -109,7 +109,9 @@ int32_t SdlMixer::activate(int32_t mixer, int16_t enable) {
 
 int32_t SdlMixer::openWave(int32_t mixer, const QString& path, int32_t, int32_t) {
   if (!session(mixer)) return 0;
-  QFile f(ResolveWave(path));
+  const QString file = ResolveWave(path);
+  if (!gamefiles::notARegularFile(file).isEmpty()) return 0;  // a pipe or device would never end
+  QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) return 0;
   const QByteArray bytes = f.readAll();
   SDL_RWops* rw = Sdl()->RWFromConstMem(bytes.constData(), int(bytes.size()));

@@ -31,8 +31,9 @@ void checkSlot(const Game& base, int slot, CheckReport& report) {
   const QString save = gamefiles::resolve(SlotFolder(g.st, n), QStringLiteral("SAVE%1.DAT").arg(n));
   const QString chests = gamefiles::resolve(SlotFolder(g.st, n), QStringLiteral("TAKARA%1.DAT").arg(n));
   bool read = false;
+  QString name;
   report.guard([&] {
-    LoadSlot(g, n);
+    name = LoadSlot(g, n);
     read = true;
   });
   if (!read) return;
@@ -52,7 +53,8 @@ void checkSlot(const Game& base, int slot, CheckReport& report) {
   };
   bagCheck(3, s.foodBag, s.foodNames, "食べ物");
   bagCheck(4, s.itemBag, s.itemNames, "持ち物");
-  if (slot == 0 || !s.mapId.isEmpty()) {
+  // A slot never played (empty name) is never loaded: a new game starts from the template.
+  if (slot == 0 || !name.isEmpty()) {
     if (s.heroLevel < 1 || s.heroLevel > 50) report.add(save, 1, QStringLiteral("レベル %1 は 1..50 の外です").arg(s.heroLevel));
     if (s.travelMode < 1 || s.travelMode > 4) report.add(save, 1, QStringLiteral("移動の状態 %1 は 1..4 の外です").arg(s.travelMode));
     if (s.travelLevel < 0 || s.travelLevel > 3) report.add(save, 1, QStringLiteral("移動の力 %1 は 0..3 の外です").arg(s.travelLevel));
@@ -87,6 +89,8 @@ void CheckShell(const QString& gameFolder, CheckReport& report, const QString& s
       break;
     }
   }
+  // A save cut off by a kill is finished (or undone) first, as a start of the game does.
+  RecoverSaves(g.st.saveDir, &report);
   for (int slot = 0; slot <= 8; ++slot) checkSlot(g, slot, report);
 }
 

@@ -20,6 +20,7 @@ MessageBoxModel::MessageBoxModel(const QString& title, const QString& text, cons
   t.kind = ControlKind::TextArea;
   t.left = 240, t.top = 240, t.width = width - 480, t.height = int(lines.size()) * 300 + 60;
   t.rows = lines;
+  t.rowHeight = 300;
   t.backColor = 0xF0F0F0;
   t.fontSize = 10.5;
   add(t);

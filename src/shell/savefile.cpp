@@ -1,7 +1,14 @@
 #include "shell/savefile.h"
 
-#include <QSaveFile>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "shell/check.h"
 #include "shell/game.h"
 #include "text/cp932.h"
 #include "text/gamefiles.h"
@@ -28,7 +35,8 @@ QString LoadSlot(Game& g, const QString& slotText) {
     s.heroCol = f.readInt32();
     s.heroRow = f.readInt32();
     s.homeMapId = f.readText();
-    if (s.heroCol < 1 || s.heroCol > 20 || s.heroRow < 1 || s.heroRow > 12)
+    const bool neverPlayed = name.isEmpty() && slotText != QLatin1String("0");
+    if (!neverPlayed && (s.heroCol < 1 || s.heroCol > 20 || s.heroRow < 1 || s.heroRow > 12))
       f.failAt(line2, QStringLiteral("主人公の位置 (%1, %2) が地図の外です").arg(s.heroCol).arg(s.heroRow));
     for (int i = 1; i <= 8; ++i) s.foodBag(i) = f.readInt16();
     for (int i = 1; i <= 8; ++i) s.itemBag(i) = f.readInt16();
@@ -49,15 +57,143 @@ QString LoadSlot(Game& g, const QString& slotText) {
   return name;
 }
 
+std::function<int(SaveStep)> saveStepHook;
+
+// How a save is made safe (docs/savefiles.md): both files are written whole to "<name>.new"
+// and synced; then the journal SAVE<n>.PAIR names the pair, and only then are the two renamed
+// over the old files; the journal goes last. A start-up finds a journal whose pair is half
+// renamed and finishes it; without a journal, ".new" files are leftovers of a cut-off save.
 namespace {
 
-bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-    if (error) *error = QStringLiteral("%1: %2").arg(path, f.errorString());
-    return false;
+const QLatin1String kTemp(".new");
+const QLatin1String kJournalEnd("end");
+
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+QString baseName(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+
+QString folderOf(const QString& path) {
+  const int slash = path.lastIndexOf(u'/');
+  return slash < 0 ? QStringLiteral(".") : path.left(slash + 1);
+}
+
+int hook(SaveStep step) { return saveStepHook ? saveStepHook(step) : 0; }
+
+// What went wrong, in words a player understands.
+QString reason(int err, const QString& path) {
+  const QString folder = QDir::toNativeSeparators(QDir::cleanPath(folderOf(path)));
+  const QString file = baseName(path);
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+      return QStringLiteral("ディスクがいっぱいです。いらないファイルを消してから、もう一度記録してください。");
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("フォルダ %1 に書きこむことが許されていません。").arg(folder);
+    case EROFS:
+      return QStringLiteral("フォルダ %1 は書きこめない場所にあります。").arg(folder);
+    case ENOENT:
+    case ENOTDIR:
+      return QStringLiteral("フォルダ %1 が見つかりません。").arg(folder);
+    case EISDIR:
+      return QStringLiteral("%1 がファイルではなくフォルダになっています。").arg(file);
+    case EIO:
+      return QStringLiteral("ディスクに書きこめませんでした。ディスクの具合を確かめてください。");
+    default:
+      return QStringLiteral("ファイル %1 を書きこめませんでした。").arg(file);
   }
-  return true;
+}
+
+int removeFile(const QString& path) {
+  if (::unlink(nativePath(path).constData()) == 0 || errno == ENOENT) return 0;
+  return errno;
+}
+
+// Writes `bytes` to a new file at `path` and syncs it to the disk; 0 or an errno value. An
+// injected fault writes half the bytes first, as a disk that fills up would.
+int writeWhole(const QString& path, const QByteArray& bytes, int injected) {
+  if (const int e = removeFile(path)) return e;
+  const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return errno;
+  int err = 0;
+  const qsizetype limit = injected ? bytes.size() / 2 : bytes.size();
+  qsizetype done = 0;
+  while (done < limit) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(limit - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      break;
+    }
+    done += n;
+  }
+  if (!err && injected) err = injected;
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err && errno != EINTR) err = errno;
+  if (err) removeFile(path);
+  return err;
+}
+
+// Makes the folder's entries (new names, renames) durable. File systems that cannot sync a
+// folder say so with EINVAL; that is no fault.
+int syncFolder(const QString& dir) {
+  const int fd = ::open(nativePath(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = 0;
+  if (::fsync(fd) != 0 && errno != EINVAL) err = errno;
+  ::close(fd);
+  return err;
+}
+
+int renameFile(const QString& from, const QString& to) {
+  return ::rename(nativePath(from).constData(), nativePath(to).constData()) == 0 ? 0 : errno;
+}
+
+struct Pair {
+  QString save, chests, journal;
+};
+
+QString withSlash(const QString& dir) { return dir.isEmpty() || dir.endsWith(u'/') ? dir : dir + u'/'; }
+
+Pair pairOf(const QString& folder, int slot) {
+  const QString dataDir = withSlash(folder);
+  const QString n = QString::number(slot);
+  return {gamefiles::resolve(dataDir, QStringLiteral("SAVE%1.DAT").arg(n)),
+          gamefiles::resolve(dataDir, QStringLiteral("TAKARA%1.DAT").arg(n)),
+          gamefiles::resolve(dataDir, QStringLiteral("SAVE%1.PAIR").arg(n))};
+}
+
+// The journal: one line per file, "<temporary>><file>", then "end".
+QByteArray journalText(const Pair& p) {
+  return (baseName(p.save) + kTemp + u'>' + baseName(p.save) + QStringLiteral("\r\n") + baseName(p.chests) + kTemp +
+          u'>' + baseName(p.chests) + QStringLiteral("\r\n") + kJournalEnd + QStringLiteral("\r\n"))
+      .toLatin1();
+}
+
+// "SAVE<n>.DAT.new" or "TAKARA<n>.DAT.<six letters or digits>" (n 0..8), but not a suffix that
+// reads like a word or a number ("backup", "Backup", "BACKUP", "202401"): that may be a copy
+// someone made.
+bool isLeftover(const QString& name) {
+  int i = 0;
+  if (name.startsWith(QLatin1String("SAVE"), Qt::CaseInsensitive)) i = 4;
+  else if (name.startsWith(QLatin1String("TAKARA"), Qt::CaseInsensitive)) i = 6;
+  else return false;
+  if (i >= name.size() || name[i] < u'0' || name[i] > u'8') return false;
+  const QString rest = name.mid(i + 1);
+  if (!rest.startsWith(QLatin1String(".DAT."), Qt::CaseInsensitive)) return false;
+  const QString suffix = rest.mid(5);
+  if (suffix.compare(kTemp.mid(1), Qt::CaseInsensitive) == 0) return true;
+  if (suffix.size() != 6) return false;
+  int upper = 0, lower = 0, digits = 0;
+  for (QChar c : suffix) {
+    if (c >= u'A' && c <= u'Z') ++upper;
+    else if (c >= u'a' && c <= u'z') ++lower;
+    else if (c >= u'0' && c <= u'9') ++digits;
+    else return false;
+  }
+  const bool word = (digits == 0 && (upper == 6 || (lower >= 5 && suffix[0].isLetter() && upper <= 1 &&
+                                                     (upper == 0 || suffix[0].isUpper()))));
+  return !word && digits != 6;
 }
 
 }  // namespace
@@ -79,8 +215,94 @@ bool SaveGame(Game& g, const QString& slotText, QString* error) {
   for (int i = 1; i <= s.treasureCount && i <= 100; ++i)
     chests.number(s.treasureKind(i)).number(s.treasureContent(i)).number(s.treasureState(i)).endRecord();
 
-  return writeAtomically(gamefiles::resolve(SlotFolder(s, slotText), QStringLiteral("SAVE%1.DAT").arg(slotText)), save.bytes(), error) &&
-         writeAtomically(gamefiles::resolve(SlotFolder(s, slotText), QStringLiteral("TAKARA%1.DAT").arg(slotText)), chests.bytes(), error);
+  const Pair p = pairOf(SlotFolder(s, slotText), slotText.toInt());
+  const QString dir = folderOf(p.save);
+  auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  auto kept = [&](const QString& why) { return fail(why + QStringLiteral("\n前の記録はそのまま残っています。")); };
+  // Something in the way of a file (a folder, a pipe) would stop the pair halfway: refuse first.
+  for (const QString& f : {p.save, p.chests, p.journal}) {
+    if (!gamefiles::notARegularFile(f).isEmpty())
+      return kept(QStringLiteral("%1 がファイルではなく、フォルダなどになっています。").arg(baseName(f)));
+  }
+  auto undo = [&] {
+    removeFile(p.journal);
+    removeFile(p.save + kTemp);
+    removeFile(p.chests + kTemp);
+  };
+  int err = writeWhole(p.save + kTemp, save.bytes(), hook(SaveStep::WriteSave));
+  if (err) return undo(), kept(reason(err, p.save + kTemp));
+  err = writeWhole(p.chests + kTemp, chests.bytes(), hook(SaveStep::WriteChests));
+  if (err) return undo(), kept(reason(err, p.chests + kTemp));
+  if (!(err = hook(SaveStep::SyncFolder))) err = syncFolder(dir);
+  if (err) return undo(), kept(reason(err, p.save + kTemp));
+  err = writeWhole(p.journal, journalText(p), hook(SaveStep::WriteJournal));
+  if (!err) err = syncFolder(dir);
+  if (err) return undo(), kept(reason(err, p.journal));
+  // From the journal on, the new pair counts: a cut-off here is finished at the next start.
+  if (!(err = hook(SaveStep::RenameSave))) err = renameFile(p.save + kTemp, p.save);
+  if (err) {
+    // Nothing is replaced yet: withdraw the journal, then the new files.
+    if (removeFile(p.journal) == 0 && syncFolder(dir) == 0) {
+      undo();
+      return kept(reason(err, p.save));
+    }
+    return fail(reason(err, p.save) + QStringLiteral("\n次にゲームを始めるときに、この記録を仕上げます。"));
+  }
+  if (!(err = hook(SaveStep::RenameChests))) err = renameFile(p.chests + kTemp, p.chests);
+  if (err) return fail(reason(err, p.chests) + QStringLiteral("\n次にゲームを始めるときに、この記録を仕上げます。"));
+  syncFolder(dir);
+  // The pair is in place; a journal left over here only makes the next start remove it.
+  if (!hook(SaveStep::DropJournal) && removeFile(p.journal) == 0) syncFolder(dir);
+  return true;
+}
+
+void RecoverSaves(const QString& folder, CheckReport* report) {
+  const QString dataDir = withSlash(folder);
+  auto fault = [&](const QString& file, const QString& message) {
+    const DataError e(file, 0, message);
+    if (!report) throw e;
+    report->add(e);
+  };
+  bool changed = false;
+  for (int slot = 1; slot <= 8; ++slot) {
+    const Pair p = pairOf(dataDir, slot);
+    if (!QFileInfo::exists(p.journal)) continue;
+    QByteArray text;
+    if (gamefiles::notARegularFile(p.journal).isEmpty()) {
+      QFile f(p.journal);
+      if (f.open(QIODevice::ReadOnly)) text = f.read(4096);
+    }
+    if (text == journalText(p)) {
+      // Both new files were whole before the journal was written: finish the renames.
+      int err = 0;
+      QString failed;
+      for (const QString& f : {p.save, p.chests}) {
+        if (!err && QFileInfo::exists(f + kTemp) && (err = renameFile(f + kTemp, f))) failed = f;
+      }
+      if (err) {
+        fault(failed, QStringLiteral("途中で止まった記録を仕上げられません: %1").arg(reason(err, failed)));
+        continue;  // the journal stays for a later try
+      }
+      changed = true;
+    }
+    // A journal cut off while being written: the old pair stands (the new files go below).
+    if (removeFile(p.journal) == 0) changed = true;
+  }
+  if (changed) syncFolder(dataDir);
+  // Leftovers of cut-off saves: "SAVE1.DAT.new", and the random-named temporaries of earlier
+  // versions ("SAVE1.DAT.EDKThr"); a suffix that reads like a word or a number ("backup",
+  // "Backup", "202401") may be a copy someone made and stays. Files only; a slot with a
+  // journal still pending keeps its own.
+  const QStringList entries = QDir(dataDir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& e : entries) {
+    if (!isLeftover(e)) continue;
+    const int slot = e.at(e.indexOf(QLatin1Char('.')) - 1).digitValue();
+    if (slot >= 1 && QFileInfo::exists(pairOf(dataDir, slot).journal)) continue;
+    if (gamefiles::notARegularFile(dataDir + e).isEmpty()) removeFile(dataDir + e);
+  }
 }
 
 bool NameStorable(const QString& name) { return !name.contains(u'"') && cp932::canEncode(name); }

@@ -6,6 +6,7 @@
 #include "shell/check.h"
 
 #include "shell/game.h"
+#include "shell/savefile.h"
 #include "text/gamefiles.h"
 #include "text/recordfile.h"
 #include "world/mapfile.h"
@@ -70,7 +71,7 @@ void LoadStaticData(Game& g, CheckReport* report) {
       s.levelExp(i) = f.readInt32();
     });
   });
-  int tiles = 0;
+  int tiles = -1;  // records of mapban.dat; -1 while it could not be read
   table([&] {
     auto f = openTable(s.graphicsDir, QStringLiteral("mapban.dat"));
     tiles = readRecords(f, 1, 100, [&](int k) {
@@ -82,12 +83,17 @@ void LoadStaticData(Game& g, CheckReport* report) {
   });
   table([&] {
     auto f = openTable(s.graphicsDir, QStringLiteral("mapxy.dat"));
-    readRecords(f, 1, tiles, [&](int k) {
+    // One record per tile of mapban.dat; without that table only the format is checked here.
+    const int n = readRecords(f, 1, tiles >= 0 ? tiles : 100, [&](int k) {
       const int16 col = f.readInt16();
       const int16 row = f.readInt16();
-      s.tileSheetCol(s.tileNumbers(k)) = col;
-      s.tileSheetRow(s.tileNumbers(k)) = row;
+      if (tiles >= 0) {
+        s.tileSheetCol(s.tileNumbers(k)) = col;
+        s.tileSheetRow(s.tileNumbers(k)) = row;
+      }
     });
+    if (tiles >= 0 && n < tiles)
+      f.fail(QStringLiteral("記録が %1 件しかありません (mapban.dat のタイル %2 個に 1 件ずつ必要です)").arg(n).arg(tiles));
   });
   table([&] {
     auto f = openTable(s.graphicsDir, QStringLiteral("ch1xy.dat"));
@@ -127,8 +133,13 @@ void SeedProblemCursors(Game& g) {
 
 void LoadSheets(Game& g) {
   const QString dir = g.st.graphicsDir;
+  // Only regular files: a pipe or a device in their place would never end.
+  auto picture = [&](const char* name) {
+    const QString path = gamefiles::resolve(dir, QString::fromLatin1(name));
+    return gamefiles::notARegularFile(path).isEmpty() ? QImage(path) : QImage();
+  };
   auto load = [&](const char* name) {
-    QImage img(gamefiles::resolve(dir, QString::fromLatin1(name)));
+    QImage img = picture(name);
     return img.isNull() ? img : img.convertToFormat(QImage::Format_RGB32);
   };
   g.sheets.tiles = load("tiles.png");
@@ -136,13 +147,14 @@ void LoadSheets(Game& g) {
   g.sheets.masks = load("masks.png");
   g.sheets.monsters = load("monsters.png");
   g.sheets.glyphs = load("glyphs.png");
-  g.sheets.hero = QImage(gamefiles::resolve(dir, QStringLiteral("hero.png")));
+  g.sheets.hero = picture("hero.png");
 }
 
 void RunStartup(Game& g, const QString& programFolder, const QString& saveFolder) {
   SetDirectories(g, programFolder);
   if (!saveFolder.isEmpty()) g.st.saveDir = saveFolder;
   LoadStaticData(g);
+  RecoverSaves(g.st.saveDir);
   ReadSlotNames(g);
   SeedProblemCursors(g);
   ResetMapState(g);

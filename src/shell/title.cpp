@@ -115,7 +115,10 @@ void MainWindowModel::chooseSlot(int index) {
   if (index < 0 || index >= list.items.size()) return;
   list.listIndex = index;
   g_.st.selectedSlot = static_cast<int16>(index + 1);
-  ctrl(QStringLiteral("Text1")).caption = list.items[index];
+  Control& box = ctrl(QStringLiteral("Text1"));
+  box.caption = list.items[index];
+  // "未登録" stands selected, so that a typed name replaces it.
+  box.selectAll = box.caption == kEmptySlot;
   ctrl(QStringLiteral("ok")).visible = true;
   ctrl(QStringLiteral("nameNote")).caption.clear();
   focus = QStringLiteral("Text1");
@@ -134,6 +137,7 @@ bool MainWindowModel::onTextEdited(const QString& control, const QString& text) 
     return false;
   }
   box.caption = text.left(8);
+  box.selectAll = false;
   note.caption.clear();
   notify();
   return true;
@@ -218,6 +222,7 @@ void CancelStart(Game& g) {
   const int slot = g.st.selectedSlot;
   if (slot >= 1 && slot <= 8) m.ctrl(QStringLiteral("List1")).items[slot - 1] = g.st.slotNames(slot);
   m.ctrl(QStringLiteral("Text1")).caption.clear();
+  m.ctrl(QStringLiteral("Text1")).selectAll = false;
   m.ctrl(QStringLiteral("ok")).visible = false;
   m.focus = QStringLiteral("List1");
   m.notify();

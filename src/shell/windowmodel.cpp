@@ -2,6 +2,12 @@
 
 #include <stdexcept>
 
+std::function<void(int)> WindowModel::closeHandler;
+
+void WindowModel::onCloseRequest(int mode) {
+  if (closeHandler) closeHandler(mode);
+}
+
 QColor vbColor(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 Control MakeControl(const char* name, ControlKind kind, int left, int top, int width, int height) {

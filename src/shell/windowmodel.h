@@ -40,6 +40,8 @@ struct Control {
   int value = 0, minimum = 0, maximum = 0;  // slider
   bool checked = false;                     // option buttons
   int maxLength = 0;                        // text box, 0 none
+  bool selectAll = false;                   // text box: its whole text selected, so typing replaces it
+  bool fitText = false;                     // label: the font shrinks until the caption fits the width
   bool isDefault = false;                   // Enter presses it
   bool isCancel = false;
   // Canvas: the picture on screen now and the backing image a repaint shows.
@@ -47,6 +49,7 @@ struct Control {
   QImage* backing = nullptr;
   QString imagePath;   // Picture: an image file shown as it is
   QStringList rows;    // TextArea: printed rows
+  int rowHeight = 0;   // TextArea: twips from row to row; 0 for the font size
   int x2 = 0, y2 = 0;  // Line: end point (left/top is the start)
 };
 
@@ -104,7 +107,10 @@ class WindowModel {
   // The view was shown for the first time (load) and is about to become visible.
   virtual void onShown() {}
   // Close reasons as the window system gives them: 0 user, 1 program, 2 shutdown, 3 task list.
-  virtual void onCloseRequest(int mode) { (void)mode; }
+  // By default the shared close handling of every window (`closeHandler`) decides.
+  virtual void onCloseRequest(int mode);
+  // The close handling every window shares unless it has its own (set by the program).
+  static std::function<void(int mode)> closeHandler;
 
   // Tells the view to show the model's state again.
   void notify();

@@ -1,7 +1,10 @@
 #include "text/gamefiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include "text/errors.h"
 
 namespace gamefiles {
 
@@ -35,5 +38,21 @@ QString resolve(const QString& dir, const QString& name) {
 }
 
 bool exists(const QString& dir, const QString& name) { return QFileInfo::exists(resolve(dir, name)); }
+
+QString notARegularFile(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists() || info.isFile()) return QString();
+  if (info.isDir()) return QStringLiteral("ファイルではなくフォルダです");
+  return QStringLiteral("ふつうのファイルではありません (パイプや装置などは読みません)");
+}
+
+QByteArray readDataFile(const QString& path, const QString& missing) {
+  const QString odd = notARegularFile(path);
+  if (!odd.isEmpty()) throw DataError(path, 0, odd);
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    throw DataError(path, 0, f.exists() || missing.isEmpty() ? QStringLiteral("ファイルを開けません") : missing);
+  return f.readAll();
+}
 
 }  // namespace gamefiles

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 // File names inside the game folder are matched without regard to case: game folders are
@@ -9,5 +10,12 @@ namespace gamefiles {
 // whose components match case-insensitively, or dir + name as given when none exists.
 QString resolve(const QString& dir, const QString& name);
 bool exists(const QString& dir, const QString& name);
+
+// Empty when `path` is a regular file (also through a link) or does not exist; otherwise why
+// it cannot be read as data: a folder, a pipe or a device would block or never end.
+QString notARegularFile(const QString& path);
+// The whole content of a data file. A missing or unreadable file, or anything that is not a
+// regular file, raises DataError naming the path; `missing` is the message for a missing file.
+QByteArray readDataFile(const QString& path, const QString& missing = QString());
 
 }  // namespace gamefiles

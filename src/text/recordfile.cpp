@@ -1,13 +1,10 @@
 #include "text/recordfile.h"
 
-#include <QFile>
-
 #include "text/cp932.h"
+#include "text/gamefiles.h"
 
 TextRecordFile TextRecordFile::open(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) throw DataError(path, 0, QStringLiteral("ファイルを開けません"));
-  return TextRecordFile(path, cp932::decode(f.readAll()));
+  return TextRecordFile(path, cp932::decode(gamefiles::readDataFile(path)));
 }
 
 TextRecordFile::TextRecordFile(QString displayName, QString text)

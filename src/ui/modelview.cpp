@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "text/errors.h"
+#include "text/gamefiles.h"
 
 bool ModelView::realTimers = true;
 std::function<void(const std::exception&)> ModelView::onFatal;
@@ -57,10 +58,11 @@ void setColors(QWidget* w, int back, int fore) {
   w->setPalette(p);
 }
 
-// A picture box showing a canvas: the screen image, scaled without smoothing.
+// A picture box showing a canvas: the screen image pixel for pixel (times the scale, without
+// smoothing), never stretched to the box; what the image does not cover shows the background.
 class CanvasWidget : public QWidget {
  public:
-  CanvasWidget(QWidget* parent, const Control& c) : QWidget(parent), c_(&c) {
+  CanvasWidget(QWidget* parent, const Control& c, int scale) : QWidget(parent), c_(&c), scale_(scale) {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
   void setControl(const Control& c) { c_ = &c; }
@@ -73,21 +75,26 @@ class CanvasWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    if (c_->screen && !c_->screen->isNull()) {
-      p.drawImage(rect(), *c_->screen);
-    } else {
-      p.fillRect(rect(), c_->backColor >= 0 ? vbColor(c_->backColor) : Qt::black);
+    const QColor back = c_->backColor >= 0 ? vbColor(c_->backColor) : QColor(Qt::black);
+    if (!c_->screen || c_->screen->isNull()) {
+      p.fillRect(rect(), back);
+      return;
     }
+    const QRect image(QPoint(0, 0), c_->screen->size() * scale_);
+    p.drawImage(image, *c_->screen);
+    const QRegion spare = QRegion(rect()) - QRegion(image);
+    for (const QRect& r : spare) p.fillRect(r, back);
   }
 
  private:
   const Control* c_;
+  int scale_;
 };
 
 // A text area printing rows one below the other.
 class TextAreaWidget : public QWidget {
  public:
-  TextAreaWidget(QWidget* parent, const Control& c) : QWidget(parent), c_(&c) {}
+  TextAreaWidget(QWidget* parent, const Control& c, int scale) : QWidget(parent), c_(&c), scale_(scale) {}
   void setControl(const Control& c) { c_ = &c; }
 
  protected:
@@ -97,15 +104,19 @@ class TextAreaWidget : public QWidget {
     p.setPen(c_->foreColor >= 0 ? vbColor(c_->foreColor) : QColor(Qt::black));
     p.setFont(font());
     const QFontMetrics fm(font());
+    // Rows one font size apart, as the classic picture box prints them: nine rows of a 16-pixel
+    // font fill 144 pixels (the font's own line height, 17 or more, would cut the ninth).
+    const int step = c_->rowHeight > 0 ? c_->rowHeight * scale_ / 15 : font().pixelSize() > 0 ? font().pixelSize() : fm.height();
     int y = fm.ascent();
     for (const QString& row : c_->rows) {
       p.drawText(1, y, row);
-      y += fm.height();
+      y += step;
     }
   }
 
  private:
   const Control* c_;
+  int scale_;
 };
 
 // Shapes (frames) and lines: decoration.
@@ -276,10 +287,10 @@ QWidget* ModelView::createWidget(const Control& c) {
       w = new PictureWidget(window_, [this, name] { guarded([&] { model_.onClick(name, -1); }); });
       break;
     case ControlKind::Canvas:
-      w = new CanvasWidget(window_, c);
+      w = new CanvasWidget(window_, c, scale_);
       break;
     case ControlKind::TextArea:
-      w = new TextAreaWidget(window_, c);
+      w = new TextAreaWidget(window_, c, scale_);
       break;
     case ControlKind::Shape:
     case ControlKind::Line:
@@ -311,6 +322,15 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
   switch (c.kind) {
     case ControlKind::Label: {
       auto* l = static_cast<QLabel*>(w);
+      const QString fitKey = look + u'|' + QString::number(c.width) + u'|' + c.caption;
+      if (c.fitText && l->property("fitFor").toString() != fitKey) {
+        // The control's own size when it fits, else the largest that does.
+        l->setProperty("fitFor", fitKey);
+        QFont f = fontFor(c.fontName, c.fontSize, c.bold, scale_);
+        while (f.pixelSize() > 6 * scale_ && QFontMetrics(f).horizontalAdvance(c.caption) > px(c.width) - scale_)
+          f.setPixelSize(f.pixelSize() - 1);
+        l->setFont(f);
+      }
       if (l->text() != c.caption) l->setText(c.caption);
       if (l->wordWrap() != c.wordWrap) l->setWordWrap(c.wordWrap);
       l->setAlignment((c.align == 1 ? Qt::AlignRight : c.align == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
@@ -337,6 +357,7 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
       auto* e = static_cast<QLineEdit*>(w);
       if (c.maxLength > 0) e->setMaxLength(c.maxLength);
       if (e->text() != c.caption) e->setText(c.caption);
+      if (c.selectAll && e->selectedText() != e->text()) e->selectAll();
       e->setAlignment(align);
       break;
     }
@@ -366,7 +387,9 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
       auto* p = static_cast<PictureWidget*>(w);
       if (!c.imagePath.isEmpty() && p->property("imagePath").toString() != c.imagePath) {
         p->setProperty("imagePath", c.imagePath);
-        QPixmap pm(c.imagePath.startsWith(u'/') ? c.imagePath : imageDir + c.imagePath);
+        const QString file = c.imagePath.startsWith(u'/') ? c.imagePath : imageDir + c.imagePath;
+        QPixmap pm;
+        if (gamefiles::notARegularFile(file).isEmpty()) pm.load(file);
         if (!pm.isNull()) p->setPixmap(pm.scaled(pm.size() * scale_, Qt::IgnoreAspectRatio, Qt::FastTransformation));
         else p->setText(c.caption);
       } else if (c.imagePath.isEmpty()) {
@@ -408,9 +431,14 @@ void ModelView::sync() {
     if (!w && c.visible) w = createWidget(c);
     if (w) syncControl(c, w);
   }
-  if (model_.focus != lastFocus_ && widgets_.contains(model_.focus)) {
-    lastFocus_ = model_.focus;
-    if (QWidget* w = widgets_.value(model_.focus)) w->setFocus();
+  // The model's focus is the real one: a control the player focused has told the model (see
+  // FocusIn), so a difference here is a move the model asked for.
+  QWidget* want = widgets_.value(model_.focus);
+  if (want && want->isVisibleTo(window_) && want->isEnabled()) {
+    if (window_->focusWidget() != want) want->setFocus();
+  } else if (QWidget* real = window_->focusWidget(); real && widgets_.value(real->objectName()) == real) {
+    // The control named cannot have it (hidden, disabled): Qt moved it on, and the model follows.
+    model_.focus = real->objectName();
   }
   syncTimers();
   syncing_ = false;
@@ -441,6 +469,12 @@ void ModelView::syncTimers() {
 void ModelView::click(const QString& control, int index) {
   QWidget* w = widgets_.value(control);
   if (!w) return;
+  // As with the mouse: a control that takes focus by clicking gets it first.
+  if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) w->setFocus(Qt::MouseFocusReason);
+  if (qobject_cast<QLineEdit*>(w)) {
+    guarded([&] { model_.onClick(control, index); });
+    return;
+  }
   if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     b->click();
   } else if (auto* l = qobject_cast<QListWidget*>(w)) {
@@ -502,6 +536,12 @@ bool ModelView::eventFilter(QObject* obj, QEvent* ev) {
       if (handled) return true;
       break;
     }
+    case QEvent::FocusIn:
+      // The player (a click, Tab) or Qt (a control hidden) moved the focus: the model follows.
+      // Moves caused by this view's own changes (a control hidden or disabled) are settled in
+      // sync(), where the model's wish comes first.
+      if (!syncing_ && obj != window_ && widgets_.value(obj->objectName()) == obj) model_.focus = obj->objectName();
+      break;
     case QEvent::Move:
       if (obj == window_ && !window_->isMinimized()) {
         model_.left = window_->x() * 15 / scale_;

@@ -53,7 +53,6 @@ class ModelView : public QObject {
   int scale_;
   QHash<QString, QWidget*> widgets_;
   std::map<QString, std::pair<QTimer*, int>> timers_;  // timer -> (QTimer, generation)
-  QString lastFocus_;
   bool syncing_ = false;
 };
 

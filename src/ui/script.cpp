@@ -130,6 +130,13 @@ ModelView* ScriptRunner::findView(const QString& window, bool forInput) {
   return found;
 }
 
+// The window the player clicks or types into is the active one (the window manager gives it back
+// to the main window when a dialog closes; without a window system nobody does).
+void ScriptRunner::activate(ModelView* v) {
+  QWidget* w = v->window();
+  if (QApplication::activeWindow() != w) QApplication::setActiveWindow(w);
+}
+
 QString ScriptRunner::shownText(ModelView& v, const QString& control) {
   const Control* c = v.model().find(control);
   switch (c->kind) {
@@ -169,6 +176,7 @@ void ScriptRunner::runLine(int lineNo, const QString& line) {
     if (control.isEmpty()) return fail(QStringLiteral("%1 needs WINDOW.CONTROL").arg(cmd));
     ModelView* v = findView(window, true);
     if (!v || !controlOf(v, true)) return;
+    activate(v);
     if (cmd == QLatin1String("click")) v->click(control, arg.isEmpty() ? -1 : arg.toInt());
     else v->typeText(control, arg);
   } else if (cmd == QLatin1String("key")) {
@@ -196,6 +204,7 @@ void ScriptRunner::runLine(int lineNo, const QString& line) {
       else if (key == Qt::Key_Backspace) text = QStringLiteral("\b");
       else if (key == Qt::Key_Space) text = QStringLiteral(" ");
     }
+    activate(v);
     QWidget* focus = QApplication::focusWidget();
     QWidget* dest = focus && focus->window() == v->window() ? focus : v->window();
     QPointer<QWidget> guard(dest);
@@ -207,6 +216,13 @@ void ScriptRunner::runLine(int lineNo, const QString& line) {
     });
     QKeyEvent down(QEvent::KeyPress, key, mods, text);
     QCoreApplication::sendEvent(dest, &down);
+  } else if (cmd == QLatin1String("close")) {
+    // A close request from outside the program, with the reason the window system gives: the
+    // close box of the main window (0), the task list for a dialog (3).
+    ModelView* v = findView(target, false);
+    if (!v) return;
+    const int mode = v == &main_ ? 0 : 3;
+    ModelView::guarded([&] { v->model().onCloseRequest(mode); });
   } else if (cmd == QLatin1String("wait")) {
     bool ok = false;
     const qint64 ms = rest.trimmed().toLongLong(&ok);

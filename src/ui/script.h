@@ -34,6 +34,7 @@ class ScriptRunner : public QObject {
   void fail(const QString& message);  // status 3
   void finish(int status);
   ModelView* findView(const QString& window, bool forInput);
+  void activate(ModelView* v);
   void warn(const QString& message) const;
   QString shownText(ModelView& v, const QString& control);
 

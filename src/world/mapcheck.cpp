@@ -75,7 +75,8 @@ void CheckMaps(const QString& mapDirIn, const MapCheckTables& tables, std::vecto
 
   static const QRegularExpression kName(QStringLiteral("^MAP([0-9]+)\\.DAT$"),
                                         QRegularExpression::CaseInsensitiveOption);
-  QStringList names = QDir(mapDir).entryList(QDir::Files);
+  // Pipes and devices are listed too, so that they are reported rather than passed over.
+  QStringList names = QDir(mapDir).entryList(QDir::Files | QDir::System);
   std::sort(names.begin(), names.end());
   for (const QString& name : names) {
     if (!kName.match(name).hasMatch()) continue;
@@ -121,7 +122,9 @@ void CheckMaps(const QString& mapDirIn, const MapCheckTables& tables, std::vecto
     for (int w = 1; w <= 4; ++w) {
       if (at.warpCellCol[w] == 0 && at.warpCellRow[w] == 0) continue;
       const int target = m.warpMapId(w);
-      if (!mapExists(mapDir, target))
+      if (target <= 0)
+        fault(at.warps[w], QStringLiteral("ワープ先の地図の番号 %1 が正しくありません").arg(target));
+      else if (!mapExists(mapDir, target))
         fault(at.warps[w], QStringLiteral("ワープ先の地図 MAP%1.DAT がありません").arg(target));
     }
 

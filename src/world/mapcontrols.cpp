@@ -51,6 +51,8 @@ void addStatusLabel(WindowModel& w, const char* name, int top) {
   c.backColor = kLightYellow;
   c.fontName = QStringLiteral("ＭＳ ゴシック");
   c.fontSize = 12;
+  // The longest name (eight full-width characters) and level still show whole.
+  c.fitText = true;
   w.add(c);
 }
 
@@ -87,7 +89,7 @@ void AddMapControls(WindowModel& rpgw, Game& g) {
   addArrow(rpgw, "button3", 3, 4560, 5820);
   addArrow(rpgw, "button4", 4, 4560, 6360);
 
-  PrepareMapCanvas(g);
+  (void)g;  // the map's pictures are made at the first drawing, not for the title screen
   Control map = make("mapw", ControlKind::Canvas, 0, 0, 9615, 5775);
   map.backColor = 0x800000;
   map.visible = false;

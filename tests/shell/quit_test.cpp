@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "battle/battlewindow.h"
+#include "events/bag.h"
+#include "events/message.h"
 #include "shell/quit.h"
 #include "shell/savefile.h"
 #include "shell/startup.h"
@@ -70,4 +75,57 @@ TEST(QuitWindow, CancelAndProgramClosesChangeNothing) {
   EXPECT_EQ(fx.quitStatus, -1);
   UnloadAllOnClose(fx.g, 3);
   EXPECT_EQ(fx.quitStatus, 0);
+}
+
+TEST(QuitWindow, AFailedSaveIsToldAndTheGameGoesOn) {
+  for (const char* option : {"Option1", "Option2"}) {
+    SCOPED_TRACE(option);
+    QuitFixture fx;
+    const QByteArray before = fx.folder.read("DATA3/SAVE2.DAT");
+    const int32 savedGold = fx.g.st.savedGold;
+    fx.g.st.heroGold = 999;
+    saveStepHook = [](SaveStep s) { return s == SaveStep::WriteChests ? ENOSPC : 0; };
+    fx.dialogs.expect([&](WindowModel& endw) {
+      endw.onClick(QString::fromLatin1(option), -1);
+      endw.onClick("Command1", -1);
+      EXPECT_FALSE(endw.closed);  // the player may choose again
+      endw.onClick("Command2", -1);
+    });
+    QuitCommand(fx.g);
+    saveStepHook = nullptr;
+    EXPECT_EQ(fx.quitStatus, -1);
+    ASSERT_EQ(fx.dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(fx.dialogs.boxes[0].contains(QStringLiteral("記録できませんでした"))) << qPrintable(fx.dialogs.boxes[0]);
+    EXPECT_TRUE(fx.dialogs.boxes[0].contains(QStringLiteral("ディスクがいっぱいです"))) << qPrintable(fx.dialogs.boxes[0]);
+    EXPECT_EQ(fx.folder.read("DATA3/SAVE2.DAT"), before);
+    EXPECT_EQ(fx.g.st.savedGold, savedGold);
+  }
+}
+
+// Every window: a close from its close box (0) or the task list (3) ends the program, a close
+// by the program (1) or a shutdown notice (2) does not. Windows without handling of their own
+// (okw, and windows added later) share it through WindowModel::closeHandler.
+TEST(CloseRequests, EveryWindowEndsTheProgramOnlyForReasons0And3) {
+  QuitFixture fx;
+  WindowModel::closeHandler = [&](int mode) { UnloadAllOnClose(fx.g, mode); };
+  std::vector<std::unique_ptr<WindowModel>> windows;
+  windows.push_back(std::make_unique<OkWindowModel>(fx.g));
+  windows.push_back(std::make_unique<EndWindowModel>(fx.g));
+  windows.push_back(std::make_unique<ClickWindowModel>(fx.g));
+  windows.push_back(std::make_unique<MessageWindow>(fx.g));
+  windows.push_back(std::make_unique<BagWindow>(fx.g));
+  windows.push_back(std::make_unique<DeadWindowModel>(fx.g, &fx.main));
+  windows.push_back(std::make_unique<WindowModel>(QStringLiteral("newwindow")));
+  WindowModel* all[] = {&fx.main};
+  std::vector<WindowModel*> list(std::begin(all), std::end(all));
+  for (auto& w : windows) list.push_back(w.get());
+  for (WindowModel* w : list) {
+    for (int mode = 0; mode <= 3; ++mode) {
+      SCOPED_TRACE(w->name().toStdString() + " mode " + std::to_string(mode));
+      fx.quitStatus = -1;
+      w->onCloseRequest(mode);
+      EXPECT_EQ(fx.quitStatus, mode == 0 || mode == 3 ? 0 : -1);
+    }
+  }
+  WindowModel::closeHandler = nullptr;
 }

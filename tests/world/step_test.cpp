@@ -268,7 +268,8 @@ TEST_F(StepTest, ControlsOfTheMap) {
   }
   EXPECT_EQ(w.ctrl(QStringLiteral("button3")).imagePath, QStringLiteral("arrow3.png"));
   EXPECT_EQ(w.ctrl(QStringLiteral("mapw")).screen, &fresh.map.screen);
-  EXPECT_EQ(fresh.map.screen.size(), QSize(640, 384));
+  // The map's pictures come with the first drawing, not with the title screen.
+  EXPECT_TRUE(fresh.map.screen.isNull());
   ASSERT_NE(w.timer(QStringLiteral("Timer1")), nullptr);
   EXPECT_FALSE(w.timer(QStringLiteral("Timer1"))->enabled);
   EXPECT_EQ(w.timer(QStringLiteral("Timer1"))->interval, 1000);
@@ -276,6 +277,7 @@ TEST_F(StepTest, ControlsOfTheMap) {
   // After the start: commands and map shown, arrows enabled and focused, timer on.
   EXPECT_TRUE(main.ctrl(QStringLiteral("Command6")).visible);
   EXPECT_TRUE(main.ctrl(QStringLiteral("mapw")).visible);
+  EXPECT_EQ(g.map.screen.size(), QSize(640, 384));
   EXPECT_TRUE(main.ctrl(QStringLiteral("button4")).enabled);
   EXPECT_EQ(main.focus, QStringLiteral("button1"));
   EXPECT_TRUE(timerOn());
