@@ -148,7 +148,7 @@ TEST(WorldChecker, FixtureWorlds) {
        },
        true,
        {{QStringLiteral("MAP301.DAT:%1:").arg(chestLine(2)), QStringLiteral("魔法の小舟 は宝箱から取っても移動の力になりません")},
-        {QStringLiteral("MAP301.DAT:%1:").arg(personLine(2)), QStringLiteral("証明の紋章 は紋章にならず、持ち物として袋に入ります")}}},
+        {QStringLiteral("MAP301.DAT:%1:").arg(personLine(2)), QStringLiteral("確率の紋章 は紋章にならず、持ち物として袋に入ります")}}},
       {"edge into a wall",
        [](FixtureWorld& w) {
          FixtureMap& town = w.maps[301];
