@@ -1,6 +1,7 @@
 #include "events/treasure.h"
 
 #include <deque>
+#include <vector>
 
 #include "../support/recording_mixer.h"
 #include "../world/world_fixture.h"
@@ -74,7 +75,7 @@ class EventDialogs : public Dialogs {
   Game& g_;
 };
 
-void setBag(Table<int16, 8>& bag, std::initializer_list<int> ids) {
+void setBag(Table<int16, 8>& bag, const std::vector<int>& ids) {
   bag.fill(0);
   int i = 0;
   for (int id : ids) bag(++i) = int16(id);
@@ -158,10 +159,10 @@ TEST_F(EventTest, Doors) {
   struct Case {
     const char* name;
     const char* code;
-    std::initializer_list<int> bag;
+    std::vector<int> bag;
     int crests;  // how many crests, from the first
     bool passes;
-    std::initializer_list<const char*> said;
+    std::vector<const char*> said;
   };
   const std::vector<Case> cases = {
       {"silver door, gold key", "31", {6, 2}, 0, true, {"[銀の鍵の扉] ゆうは、金の鍵を使った"}},
@@ -252,7 +253,7 @@ TEST_F(EventTest, CrestWindow) {
   EXPECT_EQ(quitStatus, -1);
 
   struct Case {
-    std::initializer_list<int> crests;
+    std::vector<int> crests;
     const char* rows;
   };
   const std::vector<Case> cases = {
@@ -288,9 +289,9 @@ TEST_F(EventTest, ExamineMessages) {
   struct Case {
     const char* name;
     int kind, content, state;
-    std::initializer_list<int> items, foods;
+    std::vector<int> items, foods;
     const char* plan;
-    std::initializer_list<const char*> said;
+    std::vector<const char*> said;
     int stateAfter;
     const char* itemsAfter;
     const char* foodsAfter;
@@ -429,10 +430,10 @@ TEST_F(EventTest, Trades) {
     const char* text1;
     const char* text2;
     int gold;
-    std::initializer_list<int> items;
+    std::vector<int> items;
     int crest1;
     const char* plan;
-    std::initializer_list<const char*> said;
+    std::vector<const char*> said;
     int goldAfter;
     const char* itemsAfter;
     int crest1After;
