@@ -106,6 +106,32 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Wrong values are refused, never clamped or guessed: the error, the usage line, status 2.
+  const auto usageError = [&](const QString& what) {
+    std::fprintf(stderr, "%s\nusage: %s [options]   (--help lists the options)\n", qPrintable(what),
+                 qPrintable(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()));
+    return 2;
+  };
+  const auto wholeIn = [&](const QCommandLineOption& o, int lo, int hi) {
+    bool ok = false;
+    const int v = parser.value(o).toInt(&ok);
+    return ok && v >= lo && v <= hi;
+  };
+  if (!parser.positionalArguments().isEmpty())
+    return usageError(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+  if (parser.isSet(scaleOpt) && !wholeIn(scaleOpt, 1, 6))
+    return usageError(QStringLiteral("--scale needs a whole number 1..6, not \"%1\"").arg(parser.value(scaleOpt)));
+  if (parser.isSet(glideOpt) && !wholeIn(glideOpt, 0, 1000))
+    return usageError(QStringLiteral("--glide-ms needs a whole number 0..1000, not \"%1\"").arg(parser.value(glideOpt)));
+  for (const QCommandLineOption* o : {&playOpt, &gameDirOpt, &renderMapOpt, &outOpt, &renderBankOpt}) {
+    if (parser.isSet(*o) && parser.value(*o).isEmpty())
+      return usageError(QStringLiteral("--%1 needs a value").arg(o->names().constFirst()));
+  }
+  // A pipe or a device in place of the file would never end.
+  if (parser.isSet(renderBankOpt) && QFileInfo::exists(parser.value(renderBankOpt)) &&
+      !QFileInfo(parser.value(renderBankOpt)).isFile())
+    return usageError(QStringLiteral("--render-bank: %1 is not a regular file").arg(parser.value(renderBankOpt)));
+
   Options opt;
   const QString exeDir = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
   opt.gameDir = QDir(parser.isSet(gameDirOpt) ? parser.value(gameDirOpt) : exeDir).absolutePath();
@@ -113,10 +139,7 @@ int main(int argc, char** argv) {
   opt.scale = qBound(1, parser.value(scaleOpt).toInt(), 6);
   if (parser.isSet(seedOpt)) {
     opt.seed = parser.value(seedOpt).toULongLong(&opt.seeded);
-    if (!opt.seeded) {
-      std::fprintf(stderr, "--seed needs a whole number\n");
-      return 2;
-    }
+    if (!opt.seeded) return usageError(QStringLiteral("--seed needs a whole number"));
   }
   opt.glideMs = qBound(0, parser.value(glideOpt).toInt(), 1000);
   opt.check = parser.isSet(checkOpt);
