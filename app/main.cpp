@@ -93,10 +93,13 @@ int main(int argc, char** argv) {
   const QCommandLineOption renderBankOpt(QStringLiteral("render-bank"), QStringLiteral("Draw every problem of a MON file with its answers, one PNG each, into the folder of --out."), QStringLiteral("FILE"));
   const QCommandLineOption playOpt(QStringLiteral("play"), QStringLiteral("Drive the program from a script on a virtual clock."), QStringLiteral("SCRIPT"));
   parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, seedOpt, glideOpt, checkOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt});
-  if (!parser.parse(args)) {
-    std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+  // Wrong values are refused, never clamped or guessed: the error, the usage line, status 2.
+  const auto usageError = [&](const QString& what) {
+    std::fprintf(stderr, "%s\nusage: %s [options]   (--help lists the options)\n", qPrintable(what),
+                 qPrintable(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()));
     return 2;
-  }
+  };
+  if (!parser.parse(args)) return usageError(parser.errorText());
   if (parser.isSet(help)) {
     std::printf("%s", qPrintable(parser.helpText()));
     return 0;
@@ -106,19 +109,11 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Wrong values are refused, never clamped or guessed: the error, the usage line, status 2.
-  const auto usageError = [&](const QString& what) {
-    std::fprintf(stderr, "%s\nusage: %s [options]   (--help lists the options)\n", qPrintable(what),
-                 qPrintable(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()));
-    return 2;
-  };
   const auto wholeIn = [&](const QCommandLineOption& o, int lo, int hi) {
     bool ok = false;
     const int v = parser.value(o).toInt(&ok);
     return ok && v >= lo && v <= hi;
   };
-  if (!parser.positionalArguments().isEmpty())
-    return usageError(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
   if (parser.isSet(scaleOpt) && !wholeIn(scaleOpt, 1, 6))
     return usageError(QStringLiteral("--scale needs a whole number 1..6, not \"%1\"").arg(parser.value(scaleOpt)));
   if (parser.isSet(glideOpt) && !wholeIn(glideOpt, 0, 1000))
@@ -127,6 +122,8 @@ int main(int argc, char** argv) {
     if (parser.isSet(*o) && parser.value(*o).isEmpty())
       return usageError(QStringLiteral("--%1 needs a value").arg(o->names().constFirst()));
   }
+  if (!parser.positionalArguments().isEmpty())
+    return usageError(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
   // A pipe or a device in place of the file would never end.
   if (parser.isSet(renderBankOpt) && QFileInfo::exists(parser.value(renderBankOpt)) &&
       !QFileInfo(parser.value(renderBankOpt)).isFile())

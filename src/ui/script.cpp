@@ -54,7 +54,19 @@ bool ScriptRunner::load() {
     return false;
   }
   lines_ = QString::fromUtf8(f.readAll()).split(u'\n');
-  return true;
+  // Every line is read before the first runs, so a mistyped line stops the script at once.
+  bool good = true;
+  for (int i = 0; i < lines_.size(); ++i) {
+    const QString line = lines_[i].trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    ScriptCommand c;
+    QString error;
+    if (!ParseScriptLine(line, &c, &error)) {
+      std::fprintf(stderr, "%s:%d: %s\n", qPrintable(path_), i + 1, qPrintable(error));
+      good = false;
+    }
+  }
+  return good;
 }
 
 void ScriptRunner::start() {

@@ -1,5 +1,7 @@
 #include "ui/scriptcommand.h"
 
+#include "text/textutil.h"
+
 bool ParseScriptLine(const QString& line, ScriptCommand* out, QString* error) {
   ScriptCommand c;
   const int sp = line.indexOf(u' ');
@@ -22,7 +24,7 @@ bool ParseScriptLine(const QString& line, ScriptCommand* out, QString* error) {
       bool ok = false;
       c.index = c.arg.trimmed().toInt(&ok);
       if (!ok || c.index < 0 || c.index > 9999)
-        return bad(QStringLiteral("click: list line \"%1\" is not a whole number 0..9999").arg(c.arg.left(40)));
+        return bad(QStringLiteral("click: list line \"%1\" is not a whole number 0..9999").arg(Excerpt(c.arg)));
     }
   } else if (cmd == QLatin1String("key")) {
     c.kind = ScriptCommand::Kind::Key;
@@ -44,7 +46,7 @@ bool ParseScriptLine(const QString& line, ScriptCommand* out, QString* error) {
     c.target = rest.trimmed();
     if (c.target.isEmpty()) return bad(QStringLiteral("dump needs FILE"));
   } else {
-    return bad(QStringLiteral("unknown command %1").arg(cmd.left(40)));
+    return bad(QStringLiteral("unknown command %1").arg(Excerpt(cmd)));
   }
   *out = c;
   return true;
