@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "text/cp932.h"
 #include "text/textutil.h"
@@ -20,6 +21,9 @@ bool Unreadable(QChar c) {
 }  // namespace
 
 TextRecordFile TextRecordFile::open(const QString& path) {
+  // A pipe or a device in place of a data file would never end.
+  if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+    throw DataError(path, 0, QStringLiteral("ふつうのファイルではありません"));
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) throw DataError(path, 0, QStringLiteral("ファイルを開けません"));
   // No data file of the game comes near this; a bigger one is a mistake, read or not.

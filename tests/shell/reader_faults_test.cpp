@@ -1,6 +1,7 @@
 // Files a teacher or a player may have broken by hand: each fault is named with its file and
 // line, by --check and at start-up or game start alike, with a short printable message.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "shell/check.h"
 #include "shell/savefile.h"
@@ -9,6 +10,7 @@
 #include "text/errors.h"
 #include "text/recordfile.h"
 #include "world/mapcheck.h"
+#include "world/mapfile.h"
 
 namespace {
 
@@ -68,6 +70,8 @@ TEST(ReaderFaults, EachNamedWithFileAndLineAtCheckAndAtLoad) {
       {"DATA3/SAVE3.DAT", slot3(2, "\" 250\",3,4,\"305\""), "SAVE3.DAT:2:", "\" 250\""},
       {"DATA3/SAVE3.DAT", slot3(2, "\"2q0\",3,4,\"305\""), "SAVE3.DAT:2:", "\"2q0\""},
       {"DATA3/SAVE3.DAT", slot3(1, "ゆう\"しゃ,7,40,500,123,1,2"), "SAVE3.DAT:1:", "名前"},
+      {"DATA3/SAVE3.DAT", slot3(2, "\"../../301\",3,4,\"305\""), "SAVE3.DAT:2:", "\"../../301\""},
+      {"DATA3/SAVE3.DAT", slot3(2, "\"250\",3,4,\"/etc/x\""), "SAVE3.DAT:2:", "\"/etc/x\""},
       {"DATA3/TAKARA3.DAT", "1,100,-1,4\n", "TAKARA3.DAT:1:", "余分な値"},
   };
   for (const Case& c : cases) {
@@ -131,6 +135,17 @@ TEST(ReaderFaults, HugeFilesAreRefusedAndALastLineWithoutItsEndIsRead) {
   } catch (const DataError& e) {
     EXPECT_TRUE(e.toString().contains(QStringLiteral("ITEM.DAT: ファイルが大きすぎます"))) << e.toString().toStdString();
   }
+  // A pipe in place of a table is refused at once, not waited on.
+  Fixture piped;
+  const QByteArray fifo = QFile::encodeName(piped.folder.path() + QStringLiteral("DATA3/ITEM.DAT"));
+  QFile::remove(QString::fromLocal8Bit(fifo));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  try {
+    RunStartup(piped.g, piped.folder.path());
+    ADD_FAILURE() << "a pipe was read";
+  } catch (const DataError& e) {
+    EXPECT_TRUE(e.toString().contains(QStringLiteral("ITEM.DAT: "))) << e.toString().toStdString();
+  }
   Fixture ok;
   {
     QFile f(ok.folder.path() + QStringLiteral("DATA3/ITEM.DAT"));
@@ -142,7 +157,7 @@ TEST(ReaderFaults, HugeFilesAreRefusedAndALastLineWithoutItsEndIsRead) {
 }
 
 TEST(ReaderFaults, ABadMonsterNumberIsReportedOnceWithItsMapLine) {
-  for (const char* group : {"x", " 5", "3q", "65"}) {
+  for (const char* group : {"x", " 5", "3q", "65", "../1", "1/../2"}) {
     SCOPED_TRACE(group);
     Fixture fx;
     QString map = QString::fromUtf8(fx.folder.read("MAP3/MAP301.DAT"));
@@ -163,4 +178,17 @@ TEST(ReaderFaults, NamesWithControlCharactersAreNotStored) {
   for (const QString& name : {QStringLiteral("a\tb"), QStringLiteral("a\nb"), QString(QChar(0)) + u'a',
                               QStringLiteral("a\x1b"), QStringLiteral("a\"b")})
     EXPECT_FALSE(NameStorable(name)) << name.toStdString();
+}
+
+TEST(ReaderFaults, AMapIdNeverFormsAPathOutsideTheMapFolder) {
+  Fixture fx;
+  RunStartup(fx.g, fx.folder.path());
+  for (const char* id : {"../MAP3/MAP301", "/etc/passwd", "301/../301", "3 01", "", "999999"}) {
+    try {
+      LoadMapFile(fx.g, QString::fromUtf8(id));
+      ADD_FAILURE() << id;
+    } catch (const DataError& e) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("地図の番号"))) << e.toString().toStdString();
+    }
+  }
 }
