@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -17,10 +21,12 @@
 #include "platform/instancelock.h"
 #include "platform/sdlmixer.h"
 #include "shell/check.h"
+#include "shell/desktop.h"
 #include "shell/game.h"
 #include "shell/startup.h"
 #include "shell/title.h"
 #include "text/errors.h"
+#include "text/gamefiles.h"
 #include "ui/helpviewer.h"
 #include "ui/modelview.h"
 #include "ui/qtadapters.h"
@@ -47,8 +53,9 @@ class MainWidget : public QWidget {
 
 struct Options {
   QString gameDir;
+  bool installed = false;
   bool noSound = false;
-  int scale = 1;
+  int scale = 0;  // 0: remembered or fitted to the screen
   quint64 seed = 0;
   bool seeded = false;
   int glideMs = 50;
@@ -62,9 +69,18 @@ struct Options {
   std::_Exit(status);
 }
 
-int runCheck(const QString& gameDir) {
+// The user's data folder, where an installed game keeps its slots.
+QString userDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+
+int runCheck(const QString& gameDir, bool installed) {
+  // The slots checked are the ones the game would play; --check itself writes nothing.
+  const QString dataDir = gamefiles::resolve(gameDir, QStringLiteral("DATA3")) + u'/';
+  QString saves = dataDir;
+  if ((installed || !QFileInfo(dataDir).isWritable()) && gamefiles::exists(userDataFolder(), QStringLiteral("SAVE1.DAT")))
+    saves = userDataFolder() + u'/';
+  std::fprintf(stderr, "冒険の書 (save slots): %s\n", qPrintable(QDir::toNativeSeparators(saves)));
   CheckReport report;
-  CheckGameFolder(gameDir, report);
+  CheckGameFolder(gameDir, report, saves);
   QTextStream out(stdout);
   for (const DataError& e : report.faults) out << e.toString() << '\n';
   out.flush();
@@ -77,13 +93,15 @@ int main(int argc, char** argv) {
   QStringList args;
   for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
 
+  QCoreApplication::setApplicationName(QStringLiteral("talorix"));
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("ＴＡＬＯＲＩＸ — a role-playing game of mathematics problems"));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
   const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
   const QCommandLineOption gameDirOpt(QStringLiteral("game-dir"), QStringLiteral("The game folder (default: the program's own)."), QStringLiteral("DIR"));
   const QCommandLineOption noSoundOpt(QStringLiteral("no-sound"), QStringLiteral("Start silent, without the sound message."));
-  const QCommandLineOption scaleOpt(QStringLiteral("scale"), QStringLiteral("Integer window scale (1-6)."), QStringLiteral("N"), QStringLiteral("1"));
+  const QCommandLineOption scaleOpt(QStringLiteral("scale"), QStringLiteral("Integer window scale (1-6) for this run (default: remembered, or the largest that fits the screen)."), QStringLiteral("N"));
+  const QCommandLineOption rememberOpt(QStringLiteral("remember"), QStringLiteral("Keep this run's --scale and --no-sound choices for later runs."));
   const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Fixed random seed."), QStringLiteral("N"));
   const QCommandLineOption glideOpt(QStringLiteral("glide-ms"), QStringLiteral("Pause of one frame of a step glide in ms (default 50)."), QStringLiteral("N"), QStringLiteral("50"));
   const QCommandLineOption checkOpt(QStringLiteral("check"), QStringLiteral("Check every data file of the game folder; print path:line: message per fault."));
@@ -92,7 +110,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption typesetOpt(QStringLiteral("typeset"), QStringLiteral("Type CODES into the answer box (\\b backspace, \\r line end); write it to the PNG of --out and print the codes kept."), QStringLiteral("CODES"));
   const QCommandLineOption renderBankOpt(QStringLiteral("render-bank"), QStringLiteral("Draw every problem of a MON file with its answers, one PNG each, into the folder of --out."), QStringLiteral("FILE"));
   const QCommandLineOption playOpt(QStringLiteral("play"), QStringLiteral("Drive the program from a script on a virtual clock."), QStringLiteral("SCRIPT"));
-  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, seedOpt, glideOpt, checkOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt});
+  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, rememberOpt, seedOpt, glideOpt, checkOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt});
   // Wrong values are refused, never clamped or guessed: the error, the usage line, status 2.
   const auto usageError = [&](const QString& what) {
     std::fprintf(stderr, "%s\nusage: %s [options]   (--help lists the options)\n", qPrintable(what),
@@ -131,9 +149,15 @@ int main(int argc, char** argv) {
 
   Options opt;
   const QString exeDir = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
-  opt.gameDir = QDir(parser.isSet(gameDirOpt) ? parser.value(gameDirOpt) : exeDir).absolutePath();
+  if (parser.isSet(gameDirOpt)) {
+    opt.gameDir = QDir(parser.value(gameDirOpt)).absolutePath();
+  } else {
+    const GameFolderLocation found = FindGameFolder(exeDir, QStringLiteral(TALORIX_INSTALLED_GAME_DIR));
+    opt.gameDir = found.path;
+    opt.installed = found.installed;
+  }
   opt.noSound = parser.isSet(noSoundOpt);
-  opt.scale = qBound(1, parser.value(scaleOpt).toInt(), 6);
+  if (parser.isSet(scaleOpt)) opt.scale = qBound(1, parser.value(scaleOpt).toInt(), 6);
   if (parser.isSet(seedOpt)) {
     opt.seed = parser.value(seedOpt).toULongLong(&opt.seeded);
     if (!opt.seeded) return usageError(QStringLiteral("--seed needs a whole number"));
@@ -146,7 +170,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no such game folder\n", qPrintable(opt.gameDir));
     return 2;
   }
-  if (opt.check) return runCheck(opt.gameDir);
+  if (opt.check) return runCheck(opt.gameDir, opt.installed);
   // The authoring commands draw into files and need no display.
   if ((parser.isSet(typesetOpt) || parser.isSet(renderBankOpt) || parser.isSet(renderMapOpt)) &&
       !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -189,6 +213,18 @@ int main(int argc, char** argv) {
   if (opt.play.isEmpty() && !lock.acquire()) return 0;
 
   // The audio device opens on a worker thread while the title screen is built.
+  const bool scripted = !opt.play.isEmpty();
+  // The player's remembered choices; a script runs with its own options only.
+  QSettings settings(QStringLiteral("talorix"), QStringLiteral("talorix"));
+  if (parser.isSet(rememberOpt)) {
+    if (opt.scale > 0) settings.setValue(QStringLiteral("scale"), opt.scale);
+    else settings.remove(QStringLiteral("scale"));
+    settings.setValue(QStringLiteral("sound"), !opt.noSound);
+  } else if (!scripted) {
+    if (!settings.value(QStringLiteral("sound"), true).toBool()) opt.noSound = true;
+    if (opt.scale == 0) opt.scale = qBound(0, settings.value(QStringLiteral("scale"), 0).toInt(), 6);
+  }
+
   SdlMixer mixer;
   if (!opt.noSound) mixer.beginOpen();
   QApplication app(argc, argv);
@@ -196,7 +232,11 @@ int main(int argc, char** argv) {
   QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
   QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
   QApplication::setFont(QFont(QStringLiteral("IPAPGothic")));
-  const bool scripted = !opt.play.isEmpty();
+  if (opt.scale == 0) {
+    // The main window's design size is 644 x 485 at scale 1; the frame does not scale.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    opt.scale = scripted || !screen ? 1 : FittingScale(screen->availableGeometry().size(), QSize(644, 485), QSize(16, 48));
+  }
 
   Game g;
   SeededRandom random(opt.seeded ? opt.seed : quint64(QDateTime::currentMSecsSinceEpoch()));
@@ -224,8 +264,25 @@ int main(int argc, char** argv) {
     fatal(QString::fromStdString(e.what()));
   };
 
+  // Without the Japanese fonts the texts fall back to whatever the system has: say so once.
+  const QStringList families = QFontDatabase::families();
+  if (!families.contains(QStringLiteral("IPAGothic")) || !families.contains(QStringLiteral("IPAPGothic"))) {
+    const QString text = QStringLiteral("日本語のフォント（IPAゴシック）が見つかりません。文字の形や幅がくずれることがあります。\n"
+                                        "fonts-ipafont-gothic をインストールしてください。");
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (!scripted) dialogs.messageBox(QStringLiteral("ＴＡＬＯＲＩＸ"), text);
+  }
+
+  const SaveFolderChoice saves =
+      ChooseSaveFolder(gamefiles::resolve(opt.gameDir, QStringLiteral("DATA3")) + u'/', opt.installed, userDataFolder());
+  for (const QString& text : {saves.notice, saves.problem}) {
+    if (text.isEmpty()) continue;
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (!scripted) dialogs.messageBox(QStringLiteral("ＴＡＬＯＲＩＸ"), text);
+  }
+
   try {
-    RunStartup(g, opt.gameDir);
+    RunStartup(g, opt.gameDir, saves.dir);
   } catch (const DataError& e) {
     fatal(e.toString());
   }

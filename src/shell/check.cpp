@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "battle/problembank.h"
+#include "events/eventcheck.h"
 #include "shell/game.h"
 #include "world/mapcheck.h"
 #include "shell/savefile.h"
@@ -25,8 +26,8 @@ void checkSlot(const Game& base, int slot, CheckReport& report) {
   Game g;
   g.st = base.st;
   const QString n = QString::number(slot);
-  const QString save = gamefiles::resolve(g.st.dataDir, QStringLiteral("SAVE%1.DAT").arg(n));
-  const QString chests = gamefiles::resolve(g.st.dataDir, QStringLiteral("TAKARA%1.DAT").arg(n));
+  const QString save = gamefiles::resolve(SlotFolder(g.st, n), QStringLiteral("SAVE%1.DAT").arg(n));
+  const QString chests = gamefiles::resolve(SlotFolder(g.st, n), QStringLiteral("TAKARA%1.DAT").arg(n));
   bool read = false;
   report.guard([&] {
     LoadSlot(g, n);
@@ -72,9 +73,10 @@ void checkSlot(const Game& base, int slot, CheckReport& report) {
 
 }  // namespace
 
-void CheckShell(const QString& gameFolder, CheckReport& report) {
+void CheckShell(const QString& gameFolder, CheckReport& report, const QString& saveFolder) {
   Game g;
   SetDirectories(g, gameFolder);
+  if (!saveFolder.isEmpty()) g.st.saveDir = saveFolder;
   LoadStaticData(g, &report);
   for (int i = 1; i <= 50; ++i) {
     if (g.st.levelMaxHp(i) <= 0) {
@@ -86,10 +88,11 @@ void CheckShell(const QString& gameFolder, CheckReport& report) {
   for (int slot = 0; slot <= 8; ++slot) checkSlot(g, slot, report);
 }
 
-void CheckGameFolder(const QString& gameFolder, CheckReport& report) {
-  CheckShell(gameFolder, report);
+void CheckGameFolder(const QString& gameFolder, CheckReport& report, const QString& saveFolder) {
+  CheckShell(gameFolder, report, saveFolder);
   Game g;
   SetDirectories(g, gameFolder);
   CheckMaps(g.st.mapDir, report.faults);
   CheckProblemBanks(gameFolder, MonNumbersOfMaps(g.st.mapDir), report.faults);
+  CheckEvents(gameFolder, report);
 }

@@ -14,7 +14,8 @@ struct CheckReport {
   void guard(const std::function<void()>& f);
 };
 
-// Static tables and the save and treasure files of slots 0..8.
-void CheckShell(const QString& gameFolder, CheckReport& report);
+// Static tables and the save and treasure files of slots 0..8 (slots 1..8 in `saveFolder` when
+// given, else in the game folder's DATA3).
+void CheckShell(const QString& gameFolder, CheckReport& report, const QString& saveFolder = QString());
 // Everything --check reads: the above, every map and every problem bank the maps name.
-void CheckGameFolder(const QString& gameFolder, CheckReport& report);
+void CheckGameFolder(const QString& gameFolder, CheckReport& report, const QString& saveFolder = QString());

@@ -16,6 +16,7 @@ using int32 = int32_t;
   /* directories and settings */                                                     \
   X(QString, appDir)                                                                 \
   X(QString, dataDir)                                                                \
+  X(QString, saveDir) /* slots 1..8: dataDir, or the user's folder */                \
   X(QString, mapDir)                                                                 \
   X(QString, problemDir)                                                             \
   X(QString, graphicsDir)                                                            \

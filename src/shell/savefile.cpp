@@ -9,12 +9,16 @@
 #include "text/textutil.h"
 #include "world/mapfile.h"
 
+QString SlotFolder(const GameState& s, const QString& slotText) {
+  return slotText == QLatin1String("0") || s.saveDir.isEmpty() ? s.dataDir : s.saveDir;
+}
+
 QString LoadSlot(Game& g, const QString& slotText) {
   GameState& s = g.st;
   QString name;
   {
     // Five lines, each holding exactly its fields, and nothing after them.
-    auto f = TextRecordFile::open(gamefiles::resolve(s.dataDir, QStringLiteral("SAVE%1.DAT").arg(slotText)));
+    auto f = TextRecordFile::open(gamefiles::resolve(SlotFolder(s, slotText), QStringLiteral("SAVE%1.DAT").arg(slotText)));
     name = f.readText();
     if (!NameStorable(name))
       f.failAt(1, QStringLiteral("名前 \"%1\" に名前に使えない文字があります (\" や制御文字)").arg(Excerpt(name)));
@@ -62,7 +66,7 @@ QString LoadSlot(Game& g, const QString& slotText) {
     }
   }
   {
-    auto f = TextRecordFile::open(gamefiles::resolve(s.dataDir, QStringLiteral("TAKARA%1.DAT").arg(slotText)));
+    auto f = TextRecordFile::open(gamefiles::resolve(SlotFolder(s, slotText), QStringLiteral("TAKARA%1.DAT").arg(slotText)));
     int i = 0;
     while (!f.atEnd()) {
       ++i;
@@ -107,8 +111,8 @@ bool SaveGame(Game& g, const QString& slotText, QString* error) {
   for (int i = 1; i <= s.treasureCount && i <= 100; ++i)
     chests.number(s.treasureKind(i)).number(s.treasureContent(i)).number(s.treasureState(i)).endRecord();
 
-  return writeAtomically(gamefiles::resolve(s.dataDir, QStringLiteral("SAVE%1.DAT").arg(slotText)), save.bytes(), error) &&
-         writeAtomically(gamefiles::resolve(s.dataDir, QStringLiteral("TAKARA%1.DAT").arg(slotText)), chests.bytes(), error);
+  return writeAtomically(gamefiles::resolve(SlotFolder(s, slotText), QStringLiteral("SAVE%1.DAT").arg(slotText)), save.bytes(), error) &&
+         writeAtomically(gamefiles::resolve(SlotFolder(s, slotText), QStringLiteral("TAKARA%1.DAT").arg(slotText)), chests.bytes(), error);
 }
 
 bool NameStorable(const QString& name) {

@@ -69,6 +69,7 @@ void SetDirectories(Game& g, const QString& programFolder) {
   s.appDir = programFolder;
   if (!s.appDir.endsWith(u'/')) s.appDir += u'/';
   s.dataDir = gamefiles::resolve(s.appDir, QStringLiteral("DATA3")) + u'/';
+  s.saveDir = s.dataDir;
   s.mapDir = gamefiles::resolve(s.appDir, QStringLiteral("MAP3")) + u'/';
   s.problemDir = s.appDir + QStringLiteral("MON3/");
   s.graphicsDir = gamefiles::resolve(s.appDir, QStringLiteral("GRA3")) + u'/';
@@ -172,7 +173,7 @@ void LoadStaticData(Game& g, CheckReport* report) {
 void ReadSlotNames(Game& g) {
   GameState& s = g.st;
   for (int i = 1; i <= 8; ++i) {
-    auto f = openTable(s.dataDir, QStringLiteral("SAVE%1.DAT").arg(i));
+    auto f = openTable(s.saveDir, QStringLiteral("SAVE%1.DAT").arg(i));
     const QString name = f.readText();
     s.slotNames(i) = name.isEmpty() ? QStringLiteral("未登録") : name;
   }
@@ -196,8 +197,9 @@ void LoadSheets(Game& g) {
   g.sheets.hero = QImage(gamefiles::resolve(dir, QStringLiteral("hero.png")));
 }
 
-void RunStartup(Game& g, const QString& programFolder) {
+void RunStartup(Game& g, const QString& programFolder, const QString& saveFolder) {
   SetDirectories(g, programFolder);
+  if (!saveFolder.isEmpty()) g.st.saveDir = saveFolder;
   LoadStaticData(g);
   ReadSlotNames(g);
   SeedProblemCursors(g);

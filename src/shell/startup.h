@@ -18,4 +18,5 @@ void SeedProblemCursors(Game& g);
 void LoadSheets(Game& g);
 // The whole start-up up to (not including) the sound: directories, tables, slots, cursors,
 // the per-map values. The title screen shows once this returns; the sheets come at game start.
-void RunStartup(Game& g, const QString& programFolder);
+// Slots 1..8 are read from `saveFolder` when given (see ChooseSaveFolder).
+void RunStartup(Game& g, const QString& programFolder, const QString& saveFolder = QString());

@@ -12,6 +12,7 @@ class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(int scale) : scale_(scale) {}
   void setMainWindow(QWidget* w) { main_ = w; }
+  void setScale(int scale) { scale_ = scale; }
   void showModal(WindowModel& model) override;
   void messageBox(const QString& title, const QString& text) override;
   bool mainWindowActive() const override;

@@ -145,6 +145,7 @@ bool HandleMapClick(Game& g, const QString& control) {
   } else if (control == QLatin1String("Command4")) {
     windowCommand(g, OpenCrestWindow);
   } else if (control == QLatin1String("Command5")) {
+    g.st.animationPaused = kTrue;
     g.st.commandBusy = 1;
     ExamineHere(g);
     focusArrows(g);

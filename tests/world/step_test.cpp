@@ -97,7 +97,7 @@ TEST_F(StepTest, RulesOfAStepInOrder) {
       {"warp record on a wall tile", 7, 7, 2, 0, 7, 7, "301", 0, 1, false},
       {"terrain 74 without the level", 5, 5, 1, 0, 5, 5, "301", 0, 1, false},
       {"terrain 74 with level 1", 5, 5, 1, 1, 4, 5, "301", 4, 2, false},
-      {"door: the hero stays on it", 7, 6, 0, 0, 7, 7, "301", 4, 1, false},
+      {"door without its key: put back", 7, 6, 0, 0, 7, 6, "301", 0, 1, false},
       {"east edge", 20, 8, 2, 0, 1, 8, "302", 0, 1, false},
       {"south edge", 4, 12, 0, 0, 4, 1, "303", 0, 1, false},
       {"west edge without a neighbour", 1, 8, 1, 0, 1, 8, "301", 0, 1, false},
@@ -123,7 +123,9 @@ TEST_F(StepTest, RulesOfAStepInOrder) {
     EXPECT_EQ(g.st.heroGrid(g.st.heroCol, g.st.heroRow), 1);
     EXPECT_LT(g.st.mapNumber, 1);
   }
-  EXPECT_TRUE(dialogs.shown.empty());
+  // Only the locked door spoke: when stepped at, and when bumped from inside it (7,7) into the
+  // wall beside it.
+  EXPECT_EQ(dialogs.shown, (std::vector<QString>{QStringLiteral("textw"), QStringLiteral("textw")}));
   // From 74 back onto an ordinary tile the hero is on foot again.
   restart(4, 5);
   g.st.travelLevel = 1;
@@ -232,6 +234,8 @@ TEST_F(StepTest, CommandButtons) {
   EXPECT_EQ(main.focus, QStringLiteral("button1"));
   for (int bag = 0; bag < 2; ++bag)
     dialogs.expect([](WindowModel& w) { w.onClick(QStringLiteral("Command5"), 0); });  // itemw: cancel
+  dialogs.expect([](WindowModel& w) { w.onClick(QStringLiteral("Command1"), 0); });  // monw: Push
+  dialogs.expect([](WindowModel& w) { w.onClick(QStringLiteral("push"), 0); });  // textw: nothing here
   dialogs.expect([](WindowModel& w) { w.onClick(QStringLiteral("Command2"), 0); });  // endw: cancel
   for (const char* name : {"Command2", "Command3", "Command4", "Command5", "Command6"}) {
     main.focus = QString::fromLatin1(name);
@@ -239,7 +243,8 @@ TEST_F(StepTest, CommandButtons) {
     EXPECT_EQ(main.focus, QStringLiteral("button1"));
     EXPECT_EQ(g.st.commandBusy, 0);
   }
-  EXPECT_EQ(dialogs.shown, (std::vector<QString>{QStringLiteral("itemw"), QStringLiteral("itemw"), QStringLiteral("endw")}));
+  EXPECT_EQ(dialogs.shown, (std::vector<QString>{QStringLiteral("itemw"), QStringLiteral("itemw"), QStringLiteral("monw"),
+                                                 QStringLiteral("textw"), QStringLiteral("endw")}));
   EXPECT_TRUE(dialogs.unexpected.empty());
   EXPECT_EQ(quitStatus, -1);
   restart(10, 10);
