@@ -33,6 +33,7 @@
 #include "ui/script.h"
 #include "world/mapcheck.h"
 #include "world/render.h"
+#include "world/solver.h"
 
 namespace {
 
@@ -72,7 +73,12 @@ struct Options {
 // The user's data folder, where an installed game keeps its slots.
 QString userDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 
-int runCheck(const QString& gameDir, bool installed) {
+// Whether --check proves the world completable without --world: on once the shipped world can
+// be finished (until then the shipped folder is a slice of the world).
+constexpr bool kCheckWorldAlways = false;
+
+// --check, and with `world` the world checker's findings and figures after the file faults.
+int runCheck(const QString& gameDir, bool installed, bool world) {
   // The slots checked are the ones the game would play; --check itself writes nothing.
   const QString dataDir = gamefiles::resolve(gameDir, QStringLiteral("DATA3")) + u'/';
   QString saves = dataDir;
@@ -83,8 +89,34 @@ int runCheck(const QString& gameDir, bool installed) {
   CheckGameFolder(gameDir, report, saves);
   QTextStream out(stdout);
   for (const DataError& e : report.faults) out << e.toString() << '\n';
+  bool clean = report.faults.empty();
+  if (world) {
+    const WorldOptions options;
+    const WorldReport w = CheckWorld(gameDir, options);
+    for (const DataError& e : w.faults) out << e.toString() << '\n';
+    out << QStringLiteral("== 世界の検査 ==") << '\n';
+    for (const QString& line : w.summary(options)) out << line << '\n';
+    clean = clean && w.faults.empty() && w.completable;
+  }
   out.flush();
-  return report.faults.empty() ? 0 : 1;
+  return clean ? 0 : 1;
+}
+
+// --solve: the shortest route from the new game to the last master, then the figures.
+int runSolve(const QString& gameDir) {
+  WorldOptions options;
+  options.wantRoute = true;
+  const WorldReport w = CheckWorld(gameDir, options);
+  QTextStream out(stdout);
+  for (const DataError& e : w.faults) out << e.toString() << '\n';
+  if (w.completable) {
+    out << QStringLiteral("== 道順 ==") << '\n';
+    for (const QString& line : w.route) out << line << '\n';
+  }
+  out << QStringLiteral("== 世界の検査 ==") << '\n';
+  for (const QString& line : w.summary(options)) out << line << '\n';
+  out.flush();
+  return w.completable ? 0 : 1;
 }
 
 }  // namespace
@@ -105,12 +137,14 @@ int main(int argc, char** argv) {
   const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Fixed random seed."), QStringLiteral("N"));
   const QCommandLineOption glideOpt(QStringLiteral("glide-ms"), QStringLiteral("Pause of one frame of a step glide in ms (default 50)."), QStringLiteral("N"), QStringLiteral("50"));
   const QCommandLineOption checkOpt(QStringLiteral("check"), QStringLiteral("Check every data file of the game folder; print path:line: message per fault."));
+  const QCommandLineOption worldOpt(QStringLiteral("world"), QStringLiteral("With --check: also prove the world completable from a new game (maps, chests, people, soft locks) and print its figures."));
+  const QCommandLineOption solveOpt(QStringLiteral("solve"), QStringLiteral("Print the shortest route from a new game to the last master, with the world checker's figures."));
   const QCommandLineOption renderMapOpt(QStringLiteral("render-map"), QStringLiteral("Draw map ID with its people as on entry into the PNG of --out."), QStringLiteral("ID"));
   const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("Output file or folder of --render-map, --typeset, --render-bank."), QStringLiteral("PATH"));
   const QCommandLineOption typesetOpt(QStringLiteral("typeset"), QStringLiteral("Type CODES into the answer box (\\b backspace, \\r line end); write it to the PNG of --out and print the codes kept."), QStringLiteral("CODES"));
   const QCommandLineOption renderBankOpt(QStringLiteral("render-bank"), QStringLiteral("Draw every problem of a MON file with its answers, one PNG each, into the folder of --out."), QStringLiteral("FILE"));
   const QCommandLineOption playOpt(QStringLiteral("play"), QStringLiteral("Drive the program from a script on a virtual clock."), QStringLiteral("SCRIPT"));
-  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, rememberOpt, seedOpt, glideOpt, checkOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt});
+  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, rememberOpt, seedOpt, glideOpt, checkOpt, worldOpt, solveOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt});
   // Wrong values are refused, never clamped or guessed: the error, the usage line, status 2.
   const auto usageError = [&](const QString& what) {
     std::fprintf(stderr, "%s\nusage: %s [options]   (--help lists the options)\n", qPrintable(what),
@@ -170,7 +204,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no such game folder\n", qPrintable(opt.gameDir));
     return 2;
   }
-  if (opt.check) return runCheck(opt.gameDir, opt.installed);
+  if (opt.check) return runCheck(opt.gameDir, opt.installed, kCheckWorldAlways || parser.isSet(worldOpt));
+  if (parser.isSet(solveOpt)) return runSolve(opt.gameDir);
   // The authoring commands draw into files and need no display.
   if ((parser.isSet(typesetOpt) || parser.isSet(renderBankOpt) || parser.isSet(renderMapOpt)) &&
       !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))

@@ -2,8 +2,10 @@
 
 #include <stdexcept>
 
+#include "battle/finale.h"
 #include "battle/problembank.h"
 #include "events/eventcheck.h"
+#include "events/shopcheck.h"
 #include "shell/game.h"
 #include "world/mapcheck.h"
 #include "shell/savefile.h"
@@ -95,4 +97,6 @@ void CheckGameFolder(const QString& gameFolder, CheckReport& report, const QStri
   CheckMaps(g.st.mapDir, report.faults);
   CheckProblemBanks(gameFolder, MonNumbersOfMaps(g.st.mapDir), report.faults);
   CheckEvents(gameFolder, report);
+  CheckStoresAndInns(g.st.mapDir, g.st.dataDir, report.faults);
+  CheckChallengeTexts(g.st.dataDir, report.faults);
 }

@@ -14,6 +14,7 @@
 #include "text/textutil.h"
 #include "world/mapfile.h"
 #include "world/render.h"
+#include "world/terrain.h"
 
 namespace {
 
@@ -85,32 +86,26 @@ void TakeStep(Game& g) {
     return;
   }
   const int w = gridAt(st.warpGrid, st.heroCol, st.heroRow);
-  if (tile() >= 40 && tile() < 60 && w != 0) warpTo(g, w);
-  if (tile() > 100 && w != 0) warpTo(g, w);
-  if (tile() >= 83 && tile() < 101) putBack(st);
+  if (IsWarpTile(tile()) && w != 0) warpTo(g, w);
+  if (IsWallTile(tile())) putBack(st);
   const int k = gridAt(st.eventGrid, st.heroCol, st.heroRow);
   if (k > 0 && k <= 4) {
     putBack(st);
     runEvent(g, k);
   }
-  const int t = tile();
-  if (t >= 80 && t <= 82) {
-    if (st.travelLevel > 2) st.travelMode = 4;
-    else putBack(st);
-  } else if (t == 75) {
-    if (st.travelLevel > 1) st.travelMode = 3;
-    else putBack(st);
-  } else if (t == 74) {
-    if (st.travelLevel > 0) {
-      st.travelMode = 2;
+  // Special terrain: travelMode follows the tile's level (2, 3, 4), or falls back to 1.
+  const int need = TravelLevelNeeded(tile());
+  if (need > 0) {
+    if (st.travelLevel >= need) {
+      st.travelMode = int16(need + 1);
     } else {
-      st.travelMode = 1;
+      if (need == 1) st.travelMode = 1;
       putBack(st);
     }
   } else if (st.travelMode > 1) {
     st.travelMode = 1;
   }
-  if (tile() > 30 && tile() < 36) PassDoor(g);
+  if (IsDoorTile(tile())) PassDoor(g);
   if (st.prevCol != st.heroCol || st.prevRow != st.heroRow) {
     AnimateHeroStep(g);
     PlayFootstep(g);

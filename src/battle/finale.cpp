@@ -1,0 +1,140 @@
+#include "battle/finale.h"
+
+#include <QFile>
+
+#include "battle/battle.h"
+#include "battle/problembank.h"
+#include "events/message.h"
+#include "media/sound.h"
+#include "shell/game.h"
+#include "text/cp932.h"
+#include "text/gamefiles.h"
+#include "text/recordfile.h"
+#include "text/textutil.h"
+#include "world/mapstatus.h"
+
+namespace {
+
+constexpr int kFewestTexts = 9, kMostTexts = 14, kEndingRecords = 4;
+
+// The file as records; blank lines after the last record are not a fault.
+TextRecordFile openTexts(const QString& dataDir, const QString& name) {
+  const QString path = gamefiles::resolve(dataDir, name);
+  QFile f(path);
+  if (!f.exists()) throw DataError(path, 0, QStringLiteral("ファイルがありません"));
+  if (!f.open(QIODevice::ReadOnly)) throw DataError(path, 0, QStringLiteral("ファイルを開けません"));
+  QString text = cp932::decode(f.readAll());
+  while (!text.isEmpty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ' || text.back() == u'\t'))
+    text.chop(1);
+  return TextRecordFile(path, text);
+}
+
+void showFault(Game& g, const DataError& e) {
+  if (g.dialogs) g.dialogs->messageBox(QStringLiteral("ＴＡＬＯＲＩＸ"), e.toString());
+}
+
+}  // namespace
+
+QStringList ReadChallengeTexts(const QString& dataDir) {
+  TextRecordFile f = openTexts(dataDir, QStringLiteral("lastmesg.txt"));
+  QStringList texts;
+  int lastLine = 1;
+  while (!f.atVeryEnd()) {
+    if (texts.size() == kMostTexts)
+      f.fail(QStringLiteral("文が %1 個を超えています (9 から 14 個まで)").arg(kMostTexts));
+    lastLine = f.line();
+    texts << f.readText();
+  }
+  if (texts.size() < kFewestTexts)
+    f.failAt(lastLine, QStringLiteral("文が %1 個しかありません (9 から 14 個まで)").arg(texts.size()));
+  return texts;
+}
+
+std::vector<EndingText> ReadEndingTexts(const QString& dataDir) {
+  TextRecordFile f = openTexts(dataDir, QStringLiteral("MESSAGE.DAT"));
+  std::vector<EndingText> records;
+  int lastLine = 1;
+  while (!f.atVeryEnd()) {
+    lastLine = f.line();
+    EndingText t;
+    t.first = f.readText();
+    t.second = f.readText();
+    records.push_back(t);
+  }
+  if (records.size() < size_t(kEndingRecords))
+    f.failAt(lastLine, QStringLiteral("記録が %1 件しかありません (%2 件必要)").arg(records.size()).arg(kEndingRecords));
+  return records;
+}
+
+void CheckChallengeTexts(const QString& dataDir, std::vector<DataError>& faults) {
+  try {
+    ReadChallengeTexts(dataDir);
+  } catch (const DataError& e) {
+    faults.push_back(e);
+  }
+  try {
+    ReadEndingTexts(dataDir);
+  } catch (const DataError& e) {
+    faults.push_back(e);
+  }
+}
+
+void RunFinalChallenge(Game& g) {
+  GameState& st = g.st;
+  QStringList lines;
+  std::vector<EndingText> endings;
+  // Everything the challenge reads is read first: a fault stops it before the master speaks.
+  try {
+    lines = ReadChallengeTexts(st.dataDir);
+    endings = ReadEndingTexts(st.dataDir);
+    if (st.loadedGroups(4) != st.mapMonsterGroups(4)) {
+      st.loadedGroups(4) = st.mapMonsterGroups(4);
+      LoadProblemBank(g, 4);
+    }
+    if (st.problemCount(4) < 10) {
+      QString dir = st.problemDir;
+      if (!dir.isEmpty() && !dir.endsWith(u'/')) dir += u'/';
+      const QString path = gamefiles::resolve(dir, ProblemFileName(st.loadedGroups(4)));
+      st.loadedGroups(4).clear();  // read again next time, perhaps mended
+      throw DataError(path, 0,
+                      QStringLiteral("問題が %1 問しかありません（最後の試練には 6 から 10 番の問題が要ります）")
+                          .arg(st.problemCount(4)));
+    }
+  } catch (const DataError& e) {
+    showFault(g, e);
+    return;
+  }
+  for (QString& line : lines) line = ReplaceHeroMark(g, line);
+  const int last = int(lines.size()) - 1;
+
+  st.MessageLines(1) = lines[0];
+  ShowMessage(g, 1);
+  st.battleGroup = 4;
+  for (int p = 6; p <= 10; ++p) {
+    FightMonster(g, 4, p);
+    // A defeat has sent the hero home. He stands there already: the step that met the master
+    // must not glide him from his old cell.
+    if (st.mapNumber == NumericValue(st.homeMapId)) {
+      st.prevCol = st.heroCol;
+      st.prevRow = st.heroRow;
+      return;
+    }
+    st.MessageLines(1) = lines[p - 5];
+    ShowMessage(g, 1);
+  }
+  st.MessageLines(1) = lines[6];
+  ShowMessage(g, 1);
+  for (int i = 7; i <= last - 1; ++i) st.MessageLines(i - 6) = lines[i];
+  ShowMessage(g, last - 7);
+  PlayEffect(g, QStringLiteral("5"));
+  st.MessageLines(1) = lines[last];
+  UpdateMapStatus(g);
+  ShowMessage(g, 1);
+  const int bag[8] = {4, 10, 11, 27, 28, 29, 30, 0};
+  for (int i = 1; i <= 8; ++i) st.itemBag(i) = int16(bag[i - 1]);
+  for (int k = 1; k <= kEndingRecords; ++k) {
+    st.endingTexts(1, k) = endings[size_t(k - 1)].first;
+    st.endingTexts(2, k) = endings[size_t(k - 1)].second;
+  }
+  st.finalChallengeWon = 1;
+}

@@ -1,0 +1,228 @@
+// The world checker on small worlds: one that can be finished, and one fault of each kind.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <functional>
+#include <map>
+
+#include "support/fixture.h"
+#include "world/solver.h"
+
+namespace {
+
+// One map of a fixture world, walled all round; record lines as the map file has them.
+struct FixtureMap {
+  QString neighbours = QStringLiteral("0,0,0,0");
+  QString monsters = QStringLiteral("0,\"1\",\"2\",\"3\",\"4\"");
+  QString tiles[21][13];
+  QStringList warps{4, QStringLiteral("0,0,0,0,0")};
+  QStringList chests{6, QStringLiteral("0,0,0")};
+  QStringList people;  // header and path lines after the inn and store entries
+
+  FixtureMap() {
+    for (int c = 1; c <= 20; ++c)
+      for (int r = 1; r <= 12; ++r)
+        tiles[c][r] = (c == 1 || c == 20 || r == 1 || r == 12) ? QStringLiteral("88") : QStringLiteral("1");
+  }
+  void column(int c, const QString& tile) {
+    for (int r = 2; r <= 11; ++r) tiles[c][r] = tile;
+  }
+  void person(const QString& header, int c, int r) {
+    QStringList p;
+    for (int s = 0; s < 8; ++s) p << QString::number(c) << QString::number(r);
+    people << header << p.join(u',');
+  }
+  QString text() const {
+    QStringList lines{neighbours, QStringLiteral("\"試しの地\""), QStringLiteral("0,0"), monsters};
+    for (int r = 1; r <= 12; ++r) {
+      QStringList row;
+      for (int c = 1; c <= 20; ++c) row << tiles[c][r];
+      lines << row.join(u',');
+    }
+    lines << warps << chests;
+    const QString still = QStringLiteral("0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    lines << QStringLiteral("\"0\",\"\",\"\"") << still << QStringLiteral("\"0\",0,0,0,0,0,0,0,0") << still << people;
+    return lines.join(u'\n') + u'\n';
+  }
+};
+
+// Record lines of a fixture map.
+constexpr int kNeighboursLine = 1;
+int chestLine(int i) { return 20 + i; }
+int personLine(int i) { return 29 + 2 * i; }  // the i-th entry after inn and store
+
+// A world that can be finished: a town with a key giver, a field with a silver door, a
+// shoe trader and shallow water, a dungeon behind a warp with the adventure door and the master.
+struct FixtureWorld {
+  std::map<int, FixtureMap> maps;
+  QString takara;
+  QString save = QStringLiteral("\"\",1,30,0,50,0,1\n\"301\",10,6,\"301\"\n0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0\n0,0,0,0,0,0\n");
+
+  FixtureWorld() {
+    FixtureMap& town = maps[301];
+    town.neighbours = QStringLiteral("201,0,0,0");
+    town.tiles[20][6] = QStringLiteral("1");
+    town.person(QStringLiteral("\"11\",\"0/1/また来てね+\",\"鍵をあげよう+\""), 10, 3);
+
+    FixtureMap& field = maps[201];
+    field.neighbours = QStringLiteral("0,301,0,0");
+    field.monsters = QStringLiteral("1,\"1\",\"2\",\"3\",\"4\"");
+    field.tiles[1][6] = QStringLiteral("1");
+    field.column(8, QStringLiteral("88"));
+    field.tiles[8][6] = QStringLiteral("31");   // silver door
+    field.column(14, QStringLiteral("74"));     // shallow water
+    field.tiles[18][6] = QStringLiteral("45");  // warp to the dungeon
+    field.warps[0] = QStringLiteral("18,6,501,3,6");
+    field.chests[0] = QStringLiteral("3,3,1");   // crest 21
+    field.chests[1] = QStringLiteral("3,9,2");   // crest 22
+    field.chests[2] = QStringLiteral("10,3,3");  // crest 23, behind the door
+    field.chests[3] = QStringLiteral("10,9,4");  // item 7, behind the door
+    field.person(QStringLiteral("\"12\",\"7/27/コンパスを持ってきて+\",\"ありがとう+\""), 12, 6);
+
+    FixtureMap& dungeon = maps[501];
+    dungeon.tiles[2][6] = QStringLiteral("45");  // back to the field
+    dungeon.warps[0] = QStringLiteral("2,6,201,17,6");
+    dungeon.chests[0] = QStringLiteral("5,3,5");  // crest 24
+    dungeon.chests[1] = QStringLiteral("5,9,6");  // crest 25
+    dungeon.chests[2] = QStringLiteral("9,9,7");  // crest 26
+    dungeon.column(12, QStringLiteral("88"));
+    dungeon.tiles[12][6] = QStringLiteral("35");  // the adventure door
+    dungeon.person(QStringLiteral("\"8\",\"\",\"\""), 16, 6);
+
+    takara = QStringLiteral("2,21,0\n2,22,0\n2,23,0\n2,7,0\n2,24,0\n2,25,0\n2,26,0\n");
+  }
+
+  void writeTo(GameFolder& f) const {
+    for (const QString& name : QDir(f.path() + QStringLiteral("MAP3")).entryList(QDir::Files))
+      f.put(QStringLiteral("MAP3/") + name, QString());
+    for (const auto& [id, m] : maps) f.put(QStringLiteral("MAP3/MAP%1.DAT").arg(id), m.text());
+    f.put(QStringLiteral("DATA3/TAKARA0.DAT"), takara);
+    f.put(QStringLiteral("DATA3/SAVE0.DAT"), save);
+  }
+};
+
+QStringList faultTexts(const WorldReport& r) {
+  QStringList out;
+  for (const DataError& e : r.faults) out << e.toString();
+  return out;
+}
+
+TEST(WorldChecker, FixtureWorlds) {
+  struct Case {
+    const char* name;
+    std::function<void(FixtureWorld&)> change;
+    bool completable;
+    // Expected faults: "MAP<id>.DAT:<line>:" (or another file) and a piece of the message.
+    std::vector<std::pair<QString, QString>> faults;
+  };
+  const std::vector<Case> cases = {
+      {"completable", [](FixtureWorld&) {}, true, {}},
+      {"unreachable crest",
+       [](FixtureWorld& w) {
+         // Crest 26 walled in on all four sides.
+         FixtureMap& d = w.maps[501];
+         d.tiles[8][9] = d.tiles[10][9] = d.tiles[9][8] = d.tiles[9][10] = QStringLiteral("88");
+       },
+       false,
+       {{QStringLiteral("MAP501.DAT:%1:").arg(chestLine(3)), QStringLiteral("宝箱 7 (証明の紋章) のマス (9, 9) に着けません")},
+        {QStringLiteral("MAP501.DAT:%1:").arg(chestLine(3)), QStringLiteral("証明の紋章 (宝箱 7) が手に入りません")}}},
+      {"soft lock",
+       [](FixtureWorld& w) {
+         // The silver key lies in a chest (once only). A second trader before the silver door
+         // also gives the shoes, for the key: whoever trades it there can no longer pass the
+         // door to crest 23.
+         FixtureMap& town = w.maps[301];
+         town.people.clear();
+         town.chests[0] = QStringLiteral("3,3,8");
+         w.takara += QStringLiteral("2,1,0\n");
+         w.maps[201].person(QStringLiteral("\"13\",\"1/27/鍵と交換だ+\",\"ありがとう+\""), 5, 6);
+       },
+       true,
+       {{QStringLiteral("MAP201.DAT:%1:").arg(personLine(2)), QStringLiteral("(銀の鍵 → 水渡りの靴) と、もう最後の導師に着けなくなります")}}},
+      {"authoring traps",
+       [](FixtureWorld& w) {
+         // A boat in a chest sets no travel level; a crest sold for gold goes into the bag.
+         w.maps[301].chests[1] = QStringLiteral("3,9,8");
+         w.takara += QStringLiteral("2,28,0\n");
+         w.maps[301].person(QStringLiteral("\"14\",\"500/26/お金が 足りないね+\",\"まいど+\""), 15, 3);
+       },
+       true,
+       {{QStringLiteral("MAP301.DAT:%1:").arg(chestLine(2)), QStringLiteral("魔法の小舟 は宝箱から取っても移動の力になりません")},
+        {QStringLiteral("MAP301.DAT:%1:").arg(personLine(2)), QStringLiteral("証明の紋章 は紋章にならず、持ち物として袋に入ります")}}},
+      {"edge into a wall",
+       [](FixtureWorld& w) {
+         FixtureMap& town = w.maps[301];
+         town.tiles[20][5] = QStringLiteral("1");  // leads onto the field's wall at (1, 5)
+         town.tiles[10][1] = QStringLiteral("1");  // the north edge has no neighbour
+       },
+       true,
+       {{QStringLiteral("MAP301.DAT:%1:").arg(kNeighboursLine), QStringLiteral("東の端から MAP201.DAT へ出ると壁か人の上に着きます: (20, 5)→(1, 5)")},
+        {QStringLiteral("MAP301.DAT:%1:").arg(kNeighboursLine), QStringLiteral("北の端 (10, 1) から外へ出られますが、北の隣の地図がありません (0)")}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureWorld world;
+    c.change(world);
+    GameFolder folder;
+    world.writeTo(folder);
+    WorldOptions options;
+    options.wantRoute = true;
+    const WorldReport r = CheckWorld(folder.path(), options);
+    const QStringList faults = faultTexts(r);
+    EXPECT_EQ(r.completable, c.completable) << qPrintable(faults.join(u'\n'));
+    EXPECT_EQ(r.maps, 3);
+    if (c.faults.empty()) EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
+    for (const auto& [where, what] : c.faults) {
+      bool found = false;
+      for (const QString& f : faults)
+        if (f.contains(where) && f.contains(what)) found = true;
+      EXPECT_TRUE(found) << qPrintable(where + u' ' + what + QStringLiteral("\nin:\n") + faults.join(u'\n'));
+    }
+    if (c.completable) {
+      EXPECT_GT(r.routeSteps, 20);
+      EXPECT_EQ(r.routeMapChanges, 2);  // onto the field, into the dungeon
+      EXPECT_GT(r.seconds, 0);
+      const QString route = r.route.join(u'\n');
+      EXPECT_TRUE(route.contains(QStringLiteral("冒険の扉 (12, 6) を通る"))) << qPrintable(route);
+      EXPECT_TRUE(route.contains(QStringLiteral("銀の鍵の扉 (8, 6) を通る"))) << qPrintable(route);
+      EXPECT_TRUE(route.endsWith(QStringLiteral("最後の問題に挑む"))) << qPrintable(route);
+    }
+  }
+}
+
+// The shortest route of the completable world, counted by hand: every leg is the walking
+// distance between the cells where something happens.
+TEST(WorldChecker, RouteLengthAndEstimates) {
+  FixtureWorld world;
+  GameFolder folder;
+  world.writeTo(folder);
+  WorldOptions options;
+  options.wantRoute = true;
+  const WorldReport r = CheckWorld(folder.path(), options);
+  ASSERT_TRUE(r.completable) << qPrintable(faultTexts(r).join(u'\n'));
+  EXPECT_EQ(r.mapsReached, 3);
+  EXPECT_EQ(r.chestsReached, 7);
+  EXPECT_EQ(r.peopleReached, 3);
+  EXPECT_EQ(r.routeSteps, r.routeGlides + 1);  // one edge crossing; warps glide onto their cell
+  EXPECT_EQ(r.routeMapChanges, 2);
+  // Battles: every glide on the field (monsters on, tiles ending in 1) checks 2/7 every 21 steps.
+  EXPECT_GT(r.routeBattles, 0);
+  EXPECT_NEAR(r.seconds, r.routeSteps * 0.5 + (r.routeBattles + 5 + r.goldBattles) * 60, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped world can be finished. Switched on when the whole world is drawn (until then the
+// shipped folder is a slice of it without the crests, the adventure door and the master).
+TEST(WorldChecker, DISABLED_ShippedWorldCompletable) {
+  GameFolder folder;
+  const WorldReport r = CheckWorld(folder.path());
+  EXPECT_TRUE(r.completable);
+  EXPECT_TRUE(faultTexts(r).isEmpty()) << qPrintable(faultTexts(r).join(u'\n'));
+  EXPECT_EQ(r.mapsReached, r.maps);
+  EXPECT_GE(r.maps, 40);
+}
+
+}  // namespace
