@@ -8,7 +8,7 @@
 # The machine is shared: the harnesses run one at a time at the lowest priority.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:?build dir}"; seconds="${2:?seconds}"; shift 2
+build="$(cd "${1:?build dir}" && pwd)"; seconds="${2:?seconds}"; shift 2
 harnesses=("$@")
 [ ${#harnesses[@]} -eq 0 ] && harnesses=(recordfile tables save map mon typeset script)
 out="$build/fuzz/runs"
