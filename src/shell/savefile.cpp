@@ -39,7 +39,8 @@ QString LoadSlot(Game& g, const QString& slotText) {
     if (!neverPlayed && (s.heroCol < 1 || s.heroCol > 20 || s.heroRow < 1 || s.heroRow > 12))
       f.failAt(line2, QStringLiteral("主人公の位置 (%1, %2) が地図の外です").arg(s.heroCol).arg(s.heroRow));
     for (const QString* id : {&s.mapId, &s.homeMapId}) {
-      if (!neverPlayed && !IsMapIdText(*id))
+      // A quote inside a field could not be written back (also in a slot never played).
+      if ((!neverPlayed && !IsMapIdText(*id)) || id->contains(u'"'))
         f.failAt(line2, QStringLiteral("地図の番号 \"%1\" が正しくありません (1 から 32767 の数字で書きます)").arg(Excerpt(*id)));
     }
     for (int i = 1; i <= 8; ++i) s.foodBag(i) = f.readInt16();
