@@ -151,10 +151,13 @@ int main(int argc, char** argv) {
   const QCommandLineOption reportOpt(QStringLiteral("report"), QStringLiteral("Write the learning report of save slot SLOT (1-8) as the HTML page of --out."), QStringLiteral("SLOT"));
   const QCommandLineOption reportAllOpt(QStringLiteral("report-all"), QStringLiteral("Merge the learning records of every slot of game folder DIR into the CSV of --out."), QStringLiteral("DIR"));
   parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, rememberOpt, seedOpt, glideOpt, checkOpt, solveOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt, reportOpt, reportAllOpt});
-  if (!parser.parse(args)) {
-    std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+  // Wrong values are refused, never clamped or guessed: the error, the usage line, status 2.
+  const auto usageError = [&](const QString& what) {
+    std::fprintf(stderr, "%s\nusage: %s [options]   (--help lists the options)\n", qPrintable(what),
+                 qPrintable(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()));
     return 2;
-  }
+  };
+  if (!parser.parse(args)) return usageError(parser.errorText());
   if (parser.isSet(help)) {
     // Without an application object the parser cannot name the program.
     const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
@@ -166,6 +169,26 @@ int main(int argc, char** argv) {
     std::printf("talorix %s\n", TALORIX_VERSION);
     return 0;
   }
+
+  const auto wholeIn = [&](const QCommandLineOption& o, int lo, int hi) {
+    bool ok = false;
+    const int v = parser.value(o).toInt(&ok);
+    return ok && v >= lo && v <= hi;
+  };
+  if (parser.isSet(scaleOpt) && !wholeIn(scaleOpt, 1, 6))
+    return usageError(QStringLiteral("--scale needs a whole number 1..6, not \"%1\"").arg(parser.value(scaleOpt)));
+  if (parser.isSet(glideOpt) && !wholeIn(glideOpt, 0, 1000))
+    return usageError(QStringLiteral("--glide-ms needs a whole number 0..1000, not \"%1\"").arg(parser.value(glideOpt)));
+  for (const QCommandLineOption* o : {&playOpt, &gameDirOpt, &renderMapOpt, &outOpt, &renderBankOpt}) {
+    if (parser.isSet(*o) && parser.value(*o).isEmpty())
+      return usageError(QStringLiteral("--%1 needs a value").arg(o->names().constFirst()));
+  }
+  if (!parser.positionalArguments().isEmpty())
+    return usageError(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+  // A pipe or a device in place of the file would never end.
+  if (parser.isSet(renderBankOpt) && QFileInfo::exists(parser.value(renderBankOpt)) &&
+      !QFileInfo(parser.value(renderBankOpt)).isFile())
+    return usageError(QStringLiteral("--render-bank: %1 is not a regular file").arg(parser.value(renderBankOpt)));
 
   Options opt;
   const QString exeDir = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
@@ -180,10 +203,7 @@ int main(int argc, char** argv) {
   if (parser.isSet(scaleOpt)) opt.scale = qBound(1, parser.value(scaleOpt).toInt(), 6);
   if (parser.isSet(seedOpt)) {
     opt.seed = parser.value(seedOpt).toULongLong(&opt.seeded);
-    if (!opt.seeded) {
-      std::fprintf(stderr, "--seed needs a whole number\n");
-      return 2;
-    }
+    if (!opt.seeded) return usageError(QStringLiteral("--seed needs a whole number"));
   }
   opt.glideMs = qBound(0, parser.value(glideOpt).toInt(), 1000);
   opt.check = parser.isSet(checkOpt);

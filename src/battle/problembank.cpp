@@ -11,6 +11,8 @@
 #include "shell/game.h"
 #include "text/cp932.h"
 #include "text/gamefiles.h"
+#include "text/recordfile.h"
+#include "text/textutil.h"
 
 namespace {
 
@@ -111,6 +113,16 @@ class Parser {
     ProblemFile pf;
     pf.path = path_;
     const int n = int(lines_.size());
+    // A control character (a NUL, say) is no text a pupil should see; tabs are blanks.
+    for (int k = 0; k < n; ++k) {
+      for (QChar c : lines_[k]) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || u == 0x7F) {
+          fault(k + 1, QStringLiteral("制御文字 (コード %1) があります: \"%2\"").arg(int(u)).arg(Excerpt(lines_[k].toString())));
+          break;
+        }
+      }
+    }
     while (i_ < n) {
       if (FirstLower(lines_[i_++]) != u'm') continue;  // text between records is comment
       if (pf.records.size() == 10) {
@@ -182,15 +194,15 @@ class Parser {
       while (p < n && IsBlank(line[p])) ++p;
       if (p < n && line[p] == u',') ++p;
       if (count == 4) {
-        fault(r.numbersLine, QStringLiteral("数の行に 5 つ目の値 \"%1\" があります（4 つまでです）").arg(field));
+        fault(r.numbersLine, QStringLiteral("数の行に 5 つ目の値 \"%1\" があります（4 つまでです）").arg(Excerpt(field.toString())));
         break;
       }
       double d = 0;
       int16_t x = 0;
       if (!WholeValue(field, &d)) {
-        fault(r.numbersLine, QStringLiteral("数の行の \"%1\" は数ではありません").arg(field));
+        fault(r.numbersLine, QStringLiteral("数の行の \"%1\" は数ではありません").arg(Excerpt(field.toString())));
       } else if (!ToInt16(d, &x)) {
-        fault(r.numbersLine, QStringLiteral("数の行の \"%1\" は大きすぎます（-32768 から 32767 まで）").arg(field));
+        fault(r.numbersLine, QStringLiteral("数の行の \"%1\" は大きすぎます（-32768 から 32767 まで）").arg(Excerpt(field.toString())));
       }
       v[count++] = x;
     }
@@ -225,7 +237,7 @@ class Parser {
         int16_t value = 0;
         const QStringView field = line.mid(c1 + 1, c2 - c1 - 1);
         if (!ToInt16(LeadingValue(field), &value))
-          fault(i_, QStringLiteral("解答の値 \"%1\" は大きすぎます（-32768 から 32767 まで）").arg(field));
+          fault(i_, QStringLiteral("解答の値 \"%1\" は大きすぎます（-32768 から 32767 まで）").arg(Excerpt(field.toString())));
         r.answerTexts[k] = WithComma(line.left(c1));
         r.answerValues[k] = value;
         r.answerMessages[k] = line.mid(c2 + 1).toString();
@@ -264,12 +276,11 @@ void ClearSlot(GameState& st, int slot) {
   }
 }
 
-// Codes with the line end and the backspace shown as \r and \b.
+// Codes with the line end and the backspace shown as \r and \b, cut short when long.
 QString Shown(const QString& codes) {
   QString s = codes;
-  s.replace(QChar(13), QStringLiteral("\\r"));
   s.replace(QChar(8), QStringLiteral("\\b"));
-  return s;
+  return Excerpt(s, 60);
 }
 
 // What the engine keeps when `codes` are typed one by one on `target`.
@@ -292,7 +303,7 @@ void CheckTypesetLine(const ProblemFile& pf, int p, const QString& line, int lin
     if (IsBlank(c)) continue;
     if (!IsGlyphCode(c) || c == glyph::kBackspace || c == glyph::kLineEnd) {
       faults.emplace_back(pf.path, lineNo,
-                          QStringLiteral("問題 %1: 組版の行の '%2' は符号ではないので表示されません").arg(p).arg(c));
+                          QStringLiteral("問題 %1: 組版の行の '%2' は符号ではないので表示されません").arg(p).arg(Excerpt(QString(c))));
       continue;
     }
     expected += c;
@@ -346,7 +357,7 @@ void CheckFile(const ProblemFile& pf, Game& scratch, std::vector<DataError>& fau
                                 .arg(p).arg(Shown(text), Shown(typed)));
       if (seen.contains(text))
         faults.emplace_back(pf.path, line,
-                            QStringLiteral("問題 %1: 解答 \"%2\" は 2 度目です（後のものは使われません）").arg(p).arg(text));
+                            QStringLiteral("問題 %1: 解答 \"%2\" は 2 度目です（後のものは使われません）").arg(p).arg(Shown(text)));
       seen << text;
       if (r.answerValues[k] == -1 && typeable) right = true;
     }
@@ -366,6 +377,13 @@ void CheckFile(const ProblemFile& pf, Game& scratch, std::vector<DataError>& fau
 }  // namespace
 
 ProblemFile ParseProblemText(const QString& path, const QString& text, std::vector<DataError>* faults) {
+  // A problem file is a few kilobytes; a huge one is a mistake and is not looked through.
+  if (text.size() > TextRecordFile::kLargestDataFile) {
+    DataError e(path, 0, QStringLiteral("ファイルが大きすぎます (%1 文字、%2 まで)").arg(text.size()).arg(TextRecordFile::kLargestDataFile));
+    if (!faults) throw e;
+    faults->push_back(e);
+    return ProblemFile{path, {}};
+  }
   return Parser(path, text, faults).run();
 }
 
@@ -420,7 +438,7 @@ void LoadProblemBank(Game& g, int slot) {
       QString mapDir = st.mapDir;
       if (!mapDir.isEmpty() && !mapDir.endsWith(u'/')) mapDir += u'/';
       throw DataError(gamefiles::resolve(mapDir, QStringLiteral("MAP") + st.mapId + QStringLiteral(".DAT")), 0,
-                      QStringLiteral("モンスターの番号 \"%1\" は 1 から 64 の数字ではありません").arg(number));
+                      QStringLiteral("モンスターの番号 \"%1\" は 1 から 64 の数字ではありません").arg(Excerpt(number)));
     }
     const ProblemFile pf = ReadProblemFile(gamefiles::resolve(ProblemDirOf(st), ProblemFileName(number)));
     int p = 0;
@@ -449,11 +467,7 @@ void CheckProblemBanks(const QString& gameDir, const QStringList& monNumbersUsed
   for (const QString& number : monNumbersUsedByMaps) {
     if (done.contains(number)) continue;
     done << number;
-    if (!IsMonNumber(number)) {
-      faults.emplace_back(root + QStringLiteral("MAP3"), 0,
-                          QStringLiteral("地図が指すモンスターの番号 \"%1\" は 1 から 64 の数字ではありません").arg(number));
-      continue;
-    }
+    if (!IsMonNumber(number)) continue;  // the map checker names it with its file and line
     for (int level = 1; level <= 3; ++level) {
       const QString path = gamefiles::resolve(root, QStringLiteral("MON3%1/").arg(level) + ProblemFileName(number));
       QByteArray bytes;

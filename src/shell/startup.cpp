@@ -1,6 +1,8 @@
 #include "shell/startup.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <functional>
 
 #include "shell/check.h"
@@ -17,8 +19,8 @@ TextRecordFile openTable(const QString& dir, const QString& name) {
   return TextRecordFile::open(gamefiles::resolve(dir, name));
 }
 
-// Reads records until the end of the file; `read(i)` reads record i. More than `last - first + 1`
-// records is a fault.
+// Reads records until the end of the file, one a line; `read(i)` reads record i. More than
+// `last - first + 1` records is a fault.
 template <class F>
 int readRecords(TextRecordFile& f, int first, int last, F read) {
   int i = first - 1;
@@ -26,8 +28,39 @@ int readRecords(TextRecordFile& f, int first, int last, F read) {
     ++i;
     if (i > last) f.fail(QStringLiteral("記録が多すぎます (最大 %1 件)").arg(last - first + 1));
     read(i);
+    f.endRecord();
   }
   return i - first + 1;
+}
+
+// A picture sheet measured in cells: the picture's own size when it can be read, otherwise
+// the size the window holds (then nothing is drawn from it, but the table is still checked).
+struct SheetCells {
+  QString name;
+  int cols = 0, rows = 0;
+};
+
+SheetCells sheetCells(const QString& dir, const char* name, QSize held, int cellW, int cellH) {
+  const QString path = gamefiles::resolve(dir, QString::fromLatin1(name));
+  QSize size = held;
+  if (QFileInfo(path).isFile()) {
+    const QSize own = QImageReader(path).size();
+    if (own.isValid()) size = own;
+  }
+  return {QString::fromLatin1(name), size.width() / cellW, size.height() / cellH};
+}
+
+// Every cell a coordinate table names lies whole inside its sheet, so no copy reads outside it.
+void requireCell(TextRecordFile& f, int line, long long col, long long row, const SheetCells& sheet) {
+  if (col < 0 || row < 0 || col >= sheet.cols || row >= sheet.rows)
+    f.failAt(line, QStringLiteral("マス (%1, %2) が絵 %3 (%4 × %5 マス、0 から数えます) の外です")
+                       .arg(col).arg(row).arg(sheet.name).arg(sheet.cols).arg(sheet.rows));
+}
+
+// Records a table must hold (glyphs the engine draws, a monster for every MON file number).
+void requireRecords(TextRecordFile& f, int count, int needed, const QString& what) {
+  if (count < needed)
+    f.fail(QStringLiteral("記録が %1 件しかありません (%2 の %3 件が必要です)").arg(count).arg(what).arg(needed));
 }
 
 }  // namespace
@@ -55,9 +88,12 @@ void LoadStaticData(Game& g, CheckReport* report) {
   table([&] {
     auto f = openTable(s.dataDir, QStringLiteral("FOOD.DAT"));
     readRecords(f, 1, 31, [&](int i) {
+      const int line = f.line();
       s.foodNames(i) = f.readText();
       s.foodPrices(i) = f.readInt16();
       s.foodRecovery(i) = f.readInt16();
+      if (s.foodPrices(i) < 0 || s.foodRecovery(i) < 0)
+        f.failAt(line, QStringLiteral("値段 %1 と回復する体力 %2 に負の数があります").arg(s.foodPrices(i)).arg(s.foodRecovery(i)));
     });
   });
   table([&] {
@@ -71,6 +107,12 @@ void LoadStaticData(Game& g, CheckReport* report) {
       s.levelExp(i) = f.readInt32();
     });
   });
+  // The sheets as the windows hold them: tiles 32 x 32, figures and masks 32 x 32, glyphs 8 x 16.
+  const SheetCells tileSheet = sheetCells(s.graphicsDir, "tiles.png", {512, 128}, 32, 32);
+  const SheetCells spriteSheet = sheetCells(s.graphicsDir, "sprites.png", {512, 64}, 32, 32);
+  const SheetCells maskSheet = sheetCells(s.graphicsDir, "masks.png", {512, 64}, 32, 32);
+  const SheetCells monsterSheet = sheetCells(s.graphicsDir, "monsters.png", {512, 128}, 32, 32);
+  const SheetCells glyphSheet = sheetCells(s.graphicsDir, "glyphs.png", {303, 19}, 8, 16);
   int tiles = -1;  // records of mapban.dat; -1 while it could not be read
   table([&] {
     auto f = openTable(s.graphicsDir, QStringLiteral("mapban.dat"));
@@ -85,8 +127,10 @@ void LoadStaticData(Game& g, CheckReport* report) {
     auto f = openTable(s.graphicsDir, QStringLiteral("mapxy.dat"));
     // One record per tile of mapban.dat; without that table only the format is checked here.
     const int n = readRecords(f, 1, tiles >= 0 ? tiles : 100, [&](int k) {
+      const int line = f.line();
       const int16 col = f.readInt16();
       const int16 row = f.readInt16();
+      requireCell(f, line, col, row, tileSheet);
       if (tiles >= 0) {
         s.tileSheetCol(s.tileNumbers(k)) = col;
         s.tileSheetRow(s.tileNumbers(k)) = row;
@@ -98,23 +142,32 @@ void LoadStaticData(Game& g, CheckReport* report) {
   table([&] {
     auto f = openTable(s.graphicsDir, QStringLiteral("ch1xy.dat"));
     readRecords(f, 1, 50, [&](int k) {
+      const int line = f.line();
       s.spriteSheetCol(k) = f.readInt16();
       s.spriteSheetRow(k) = f.readInt16();
+      requireCell(f, line, s.spriteSheetCol(k), s.spriteSheetRow(k), spriteSheet);
+      requireCell(f, line, s.spriteSheetCol(k), s.spriteSheetRow(k), maskSheet);
     });
   });
   table([&] {
     auto f = openTable(s.graphicsDir, QStringLiteral("moncxy.dat"));
-    readRecords(f, 1, 65, [&](int k) {
+    const int n = readRecords(f, 1, 65, [&](int k) {
+      const int line = f.line();
       s.monsterSheetCol(k) = f.readInt32();
       s.monsterSheetRow(k) = f.readInt32();
+      requireCell(f, line, s.monsterSheetCol(k), s.monsterSheetRow(k), monsterSheet);
     });
+    requireRecords(f, n, 64, QStringLiteral("モンスターの番号 1..64"));
   });
   table([&] {
     auto f = openTable(s.graphicsDir, QStringLiteral("numxy.dat"));
-    readRecords(f, 0, 40, [&](int k) {
+    const int n = readRecords(f, 0, 40, [&](int k) {
+      const int line = f.line();
       s.glyphSheetCol(k) = f.readInt32();
       s.glyphSheetRow(k) = f.readInt32();
+      requireCell(f, line, s.glyphSheetCol(k), s.glyphSheetRow(k), glyphSheet);
     });
+    requireRecords(f, n, 37, QStringLiteral("組版の文字 0..36"));
   });
 }
 

@@ -1,14 +1,56 @@
 #include "text/recordfile.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QFileInfo>
+
 #include "text/cp932.h"
 #include "text/gamefiles.h"
+#include "text/textutil.h"
+
+namespace {
+
+// Characters no data file holds: control characters other than tab and the line ends, and
+// the mark of a byte that did not decode.
+bool Unreadable(QChar c) {
+  const char16_t u = c.unicode();
+  return (u < 0x20 && u != u'	' && u != u'' && u != u'
+') || u == 0x7F || u == 0xFFFD;
+}
+
+}  // namespace
 
 TextRecordFile TextRecordFile::open(const QString& path) {
+  // No data file of the game comes near this; a bigger one is a mistake, read or not.
+  const QFileInfo info(path);
+  if (info.isFile() && info.size() > kLargestDataFile)
+    throw DataError(path, 0, QStringLiteral("ファイルが大きすぎます (%1 バイト、%2 バイトまで)").arg(info.size()).arg(kLargestDataFile));
+  // Pipes, devices and folders are refused there with their path.
   return TextRecordFile(path, cp932::decode(gamefiles::readDataFile(path)));
 }
 
 TextRecordFile::TextRecordFile(QString displayName, QString text)
-    : name_(std::move(displayName)), text_(std::move(text)) {}
+    : name_(std::move(displayName)), text_(std::move(text)) {
+  // An end-of-file mark (Ctrl+Z) after the last line is what some old editors write.
+  if (text_.endsWith(QChar(0x1A))) text_.chop(1);
+  int line = 1;
+  for (int i = 0; i < text_.size(); ++i) {
+    const QChar c = text_[i];
+    if (c == u'\n') ++line;
+    if (!Unreadable(c)) continue;
+    const int lineStart = int(text_.lastIndexOf(u'\n', i)) + 1;
+    const int from = std::max(lineStart, i - 8);
+    int to = std::min(int(text_.size()), i + 8);
+    for (int j = i + 1; j < to; ++j)
+      if (text_[j] == u'\r' || text_[j] == u'\n') to = j;
+    const QString near = Excerpt(text_.mid(from, to - from), 24);
+    throw DataError(name_, line,
+                    c == QChar(0xFFFD)
+                        ? QStringLiteral("シフトJIS (コードページ 932) として読めないバイトがあります: \"%1\"").arg(near)
+                        : QStringLiteral("制御文字 (コード %1) があります: \"%2\"").arg(c.unicode()).arg(near));
+  }
+}
 
 void TextRecordFile::fail(const QString& message) const { throw DataError(name_, line_, message); }
 void TextRecordFile::failAt(int line, const QString& message) const { throw DataError(name_, line, message); }
@@ -39,11 +81,17 @@ void TextRecordFile::skipBlanksAndLineEnds() {
 // After a field: blanks, then one comma or one line end.
 void TextRecordFile::consumeDelimiter() {
   while (pos_ < text_.size() && (text_[pos_] == u' ' || text_[pos_] == u'\t')) ++pos_;
-  if (pos_ >= text_.size()) return;
+  last_ = Delimiter::None;
+  if (pos_ >= text_.size()) {
+    last_ = Delimiter::End;
+    return;
+  }
   if (text_[pos_] == u',') {
     ++pos_;
+    last_ = Delimiter::Comma;
   } else if (text_[pos_] == u'\r') {
     ++pos_;
+    last_ = Delimiter::LineEnd;
     if (pos_ < text_.size() && text_[pos_] == u'\n') {
       ++pos_;
       ++line_;
@@ -51,12 +99,31 @@ void TextRecordFile::consumeDelimiter() {
   } else if (text_[pos_] == u'\n') {
     ++pos_;
     ++line_;
+    last_ = Delimiter::LineEnd;
   }
+}
+
+void TextRecordFile::startField() {
+  fieldLine_ = line_;
+  if (recordLine_ == 0) recordLine_ = line_;
+}
+
+void TextRecordFile::endRecord() {
+  const int first = recordLine_;
+  recordLine_ = 0;
+  if (last_ == Delimiter::Comma || last_ == Delimiter::None) {
+    int end = pos_;
+    while (end < text_.size() && text_[end] != u'\r' && text_[end] != u'\n') ++end;
+    failAt(fieldLine_, QStringLiteral("行の終わりに余分な値があります: \"%1\"").arg(Excerpt(text_.mid(pos_, std::min(end - pos_, 64)))));
+  }
+  if (first != 0 && first != fieldLine_)
+    failAt(first, QStringLiteral("1 行に書くはずの値が %1 行目まで続いています").arg(fieldLine_));
 }
 
 QString TextRecordFile::readText() {
   skipBlanksAndLineEnds();
   if (pos_ >= text_.size()) fail(QStringLiteral("ファイルの終わりでデータが足りません"));
+  startField();
   QString out;
   if (text_[pos_] == u'"') {
     const int start = ++pos_;
@@ -80,6 +147,7 @@ QString TextRecordFile::readText() {
 QString TextRecordFile::readNumberText() {
   skipBlanksAndLineEnds();
   if (pos_ >= text_.size()) fail(QStringLiteral("ファイルの終わりでデータが足りません"));
+  startField();
   const int start = pos_;
   while (pos_ < text_.size() && text_[pos_] != u',' && text_[pos_] != u' ' && text_[pos_] != u'\t' &&
          text_[pos_] != u'\r' && text_[pos_] != u'\n')
@@ -96,10 +164,10 @@ long long TextRecordFile::readNumber(long long lo, long long hi) {
   if (!ok) {
     // A whole-valued decimal such as "12.0" is still a number.
     const double d = t.toDouble(&ok);
-    if (ok && d == static_cast<double>(static_cast<long long>(d))) v = static_cast<long long>(d);
+    if (ok && std::isfinite(d) && std::fabs(d) < 9e18 && d == std::floor(d)) v = static_cast<long long>(d);
     else ok = false;
   }
-  if (!ok) failAt(startLine, QStringLiteral("数値でない値 \"%1\"").arg(t));
+  if (!ok) failAt(startLine, QStringLiteral("数値でない値 \"%1\"").arg(Excerpt(t)));
   if (v < lo || v > hi) failAt(startLine, QStringLiteral("数値 %1 が範囲 %2..%3 の外です").arg(v).arg(lo).arg(hi));
   consumeDelimiter();
   return v;

@@ -33,3 +33,23 @@ QString RightAlign(const QString& text, int width) {
 }
 
 QString RightAlign(long long n, int width) { return RightAlign(QString::number(n), width); }
+
+QString Excerpt(const QString& text, int max) {
+  auto hex = [](unsigned v, int width) { return QStringLiteral("%1").arg(v, width, 16, QChar(u'0')).toUpper(); };
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    if (out.size() >= max) {
+      out += QChar(0x2026);
+      break;
+    }
+    const char16_t c = text[i].unicode();
+    if (c == 0) out += QStringLiteral("\\0");
+    else if (c == u'\r') out += QStringLiteral("\\r");
+    else if (c == u'\n') out += QStringLiteral("\\n");
+    else if (c == u'\t') out += QStringLiteral("\\t");
+    else if (c < 0x20 || c == 0x7F) out += QStringLiteral("\\x") + hex(c, 2);
+    else if (c == 0xFFFD || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0x80 && c < 0xA0)) out += QStringLiteral("\\u") + hex(c, 4);
+    else out += QChar(c);
+  }
+  return out;
+}

@@ -18,3 +18,7 @@ QString PadRight(const QString& text, int width);
 QString RightAlign(const QString& text, int width);
 // Number right-aligned in `width` characters.
 QString RightAlign(long long n, int width);
+
+// A field as a message may quote it: control characters, undecodable bytes and the like
+// escaped (\0, \r, \x1B, \uFFFD ...), cut to about `max` characters with "…" after.
+QString Excerpt(const QString& text, int max = 40);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -42,12 +43,30 @@ ScriptRunner::ScriptRunner(Game& g, QtDialogs& dialogs, ModelView& mainView, con
 
 bool ScriptRunner::load() {
   QFile f(path_);
+  // Only a regular file of sensible size: a pipe or a device would never end.
+  const QFileInfo info(path_);
+  if (info.exists() && (!info.isFile() || info.size() > 16 * 1024 * 1024)) {
+    std::fprintf(stderr, "%s: not a script file (a regular file of at most 16 MB)\n", qPrintable(path_));
+    return false;
+  }
   if (!f.open(QIODevice::ReadOnly)) {
     std::fprintf(stderr, "%s: cannot read the script\n", qPrintable(path_));
     return false;
   }
   lines_ = QString::fromUtf8(f.readAll()).split(u'\n');
-  return true;
+  // Every line is read before the first runs, so a mistyped line stops the script at once.
+  bool good = true;
+  for (int i = 0; i < lines_.size(); ++i) {
+    const QString line = lines_[i].trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    ScriptCommand c;
+    QString error;
+    if (!ParseScriptLine(line, &c, &error)) {
+      std::fprintf(stderr, "%s:%d: %s\n", qPrintable(path_), i + 1, qPrintable(error));
+      good = false;
+    }
+  }
+  return good;
 }
 
 void ScriptRunner::start() {
@@ -149,119 +168,139 @@ QString ScriptRunner::shownText(ModelView& v, const QString& control) {
 
 void ScriptRunner::runLine(int lineNo, const QString& line) {
   (void)lineNo;
-  const int sp = line.indexOf(u' ');
-  const QString cmd = sp < 0 ? line : line.left(sp);
-  const QString rest = sp < 0 ? QString() : line.mid(sp + 1);
-  const int sp2 = rest.indexOf(u' ');
-  const QString target = sp2 < 0 ? rest : rest.left(sp2);
-  const QString arg = sp2 < 0 ? QString() : rest.mid(sp2 + 1);
-  const int dot = target.indexOf(u'.');
-  const QString window = dot < 0 ? target : target.left(dot);
-  const QString control = dot < 0 ? QString() : target.mid(dot + 1);
+  ScriptCommand c;
+  QString error;
+  if (!ParseScriptLine(line, &c, &error)) return fail(error);
+  const QString& target = c.target;
+  const QString& window = c.window;
+  const QString& control = c.control;
+  const QString& arg = c.arg;
 
   auto controlOf = [&](ModelView* v, bool forInput) -> const Control* {
-    const Control* c = v->model().find(control);
-    if (!c) {
+    const Control* ctl = v->model().find(control);
+    if (!ctl) {
       fail(QStringLiteral("no control %1.%2").arg(window, control));
       return nullptr;
     }
-    if (forInput && (!c->visible || !c->enabled)) {
-      warn(QStringLiteral("%1.%2 is %3").arg(window, control, c->visible ? QStringLiteral("disabled") : QStringLiteral("hidden")));
+    if (forInput && (!ctl->visible || !ctl->enabled)) {
+      warn(QStringLiteral("%1.%2 is %3").arg(window, control, ctl->visible ? QStringLiteral("disabled") : QStringLiteral("hidden")));
       return nullptr;
     }
-    return c;
+    return ctl;
   };
 
-  if (cmd == QLatin1String("click") || cmd == QLatin1String("type")) {
-    if (control.isEmpty()) return fail(QStringLiteral("%1 needs WINDOW.CONTROL").arg(cmd));
-    ModelView* v = findView(window, true);
-    if (!v || !controlOf(v, true)) return;
-    activate(v);
-    if (cmd == QLatin1String("click")) v->click(control, arg.isEmpty() ? -1 : arg.toInt());
-    else v->typeText(control, arg);
-  } else if (cmd == QLatin1String("key")) {
-    ModelView* v = findView(window, true);
-    if (!v) return;
-    const QString keyName = rest.mid(sp2 + 1);
-    if (sp2 < 0 || keyName.isEmpty()) return fail(QStringLiteral("key needs WINDOW KEY"));
-    int key = 0;
-    QString text;
-    Qt::KeyboardModifiers mods;
-    if (keyName.size() == 1) {
-      const QChar ch = keyName[0];
-      text = keyName;
-      if (ch.isLetter() && ch.unicode() < 128) key = Qt::Key_A + (ch.toUpper().unicode() - u'A');
-      else if (ch.isDigit() && ch.unicode() < 128) key = Qt::Key_0 + (ch.unicode() - u'0');
-      else if (ch == u' ') key = Qt::Key_Space;
-      else key = ch.unicode() < 128 ? ch.unicode() : Qt::Key_unknown;
-      if (ch.isUpper()) mods = Qt::ShiftModifier;
-    } else {
-      const QKeySequence seq = QKeySequence::fromString(keyName);
-      if (seq.isEmpty() || seq[0].key() == Qt::Key_unknown) return fail(QStringLiteral("unknown key %1").arg(keyName));
-      key = seq[0].key();
-      mods = seq[0].keyboardModifiers();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) text = QStringLiteral("\r");
-      else if (key == Qt::Key_Backspace) text = QStringLiteral("\b");
-      else if (key == Qt::Key_Space) text = QStringLiteral(" ");
+  switch (c.kind) {
+    case ScriptCommand::Kind::Click:
+    case ScriptCommand::Kind::Type: {
+      ModelView* v = findView(window, true);
+      if (!v) return;
+      const Control* ctl = controlOf(v, true);
+      if (!ctl) return;
+      activate(v);
+      if (c.kind == ScriptCommand::Kind::Click) {
+        if (ctl->kind == ControlKind::List && c.index >= ctl->items.size())
+          return fail(QStringLiteral("click: %1 has %2 lines; there is no line %3").arg(target).arg(ctl->items.size()).arg(c.index));
+        v->click(control, c.index);
+      } else if (ctl->kind == ControlKind::HScroll) {
+        bool ok = false;
+        const int value = arg.trimmed().toInt(&ok);
+        if (!ok || value < ctl->minimum || value > ctl->maximum)
+          return fail(QStringLiteral("type: %1 takes a whole number %2..%3").arg(target).arg(ctl->minimum).arg(ctl->maximum));
+        v->typeText(control, arg.trimmed());
+      } else if (ctl->kind == ControlKind::TextBox) {
+        v->typeText(control, arg);
+      } else {
+        return fail(QStringLiteral("type: %1 is not a text box or a slider").arg(target));
+      }
+      return;
     }
-    activate(v);
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* dest = focus && focus->window() == v->window() ? focus : v->window();
-    QPointer<QWidget> guard(dest);
-    // The release follows as the next step, after whatever the press opened.
-    pending_.push_front([guard, key, mods, text] {
-      if (!guard) return;
-      QKeyEvent up(QEvent::KeyRelease, key, mods, text);
-      QCoreApplication::sendEvent(guard, &up);
-    });
-    QKeyEvent down(QEvent::KeyPress, key, mods, text);
-    QCoreApplication::sendEvent(dest, &down);
-  } else if (cmd == QLatin1String("close")) {
-    // A close request from outside the program, with the reason the window system gives: the
-    // close box of the main window (0), the task list for a dialog (3).
-    ModelView* v = findView(target, false);
-    if (!v) return;
-    const int mode = v == &main_ ? 0 : 3;
-    ModelView::guarded([&] { v->model().onCloseRequest(mode); });
-  } else if (cmd == QLatin1String("wait")) {
-    bool ok = false;
-    const qint64 ms = rest.trimmed().toLongLong(&ok);
-    if (!ok || ms < 0) return fail(QStringLiteral("wait needs milliseconds"));
-    wait(now_ + ms);
-  } else if (cmd == QLatin1String("expect")) {
-    ModelView* v = nullptr;
-    if (main_.model().name() == window) v = &main_;
-    for (ModelView* o : dialogs_.openViews())
-      if (o->model().name() == window) v = o;
-    if (!v) return fail(QStringLiteral("expect: window %1 is not open").arg(window));
-    QString expected = unescape(arg);
-    QString shown;
-    if (control.isEmpty()) {
-      expected = unescape(rest.mid(sp2 < 0 ? rest.size() : sp2 + 1));
-      shown = v->model().caption;
-    } else {
-      if (!controlOf(v, false)) return;
-      shown = shownText(*v, control);
+    case ScriptCommand::Kind::Key: {
+      ModelView* v = findView(window, true);
+      if (!v) return;
+      const QString& keyName = arg;
+      int key = 0;
+      QString text;
+      Qt::KeyboardModifiers mods;
+      if (keyName.size() == 1) {
+        const QChar ch = keyName[0];
+        text = keyName;
+        if (ch.isLetter() && ch.unicode() < 128) key = Qt::Key_A + (ch.toUpper().unicode() - u'A');
+        else if (ch.isDigit() && ch.unicode() < 128) key = Qt::Key_0 + (ch.unicode() - u'0');
+        else if (ch == u' ') key = Qt::Key_Space;
+        else key = ch.unicode() < 128 ? ch.unicode() : Qt::Key_unknown;
+        if (ch.isUpper()) mods = Qt::ShiftModifier;
+      } else {
+        const QKeySequence seq = QKeySequence::fromString(keyName);
+        if (seq.isEmpty() || seq[0].key() == Qt::Key_unknown) return fail(QStringLiteral("unknown key %1").arg(keyName));
+        key = seq[0].key();
+        mods = seq[0].keyboardModifiers();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) text = QStringLiteral("\r");
+        else if (key == Qt::Key_Backspace) text = QStringLiteral("\b");
+        else if (key == Qt::Key_Space) text = QStringLiteral(" ");
+      }
+      activate(v);
+      QWidget* focus = QApplication::focusWidget();
+      QWidget* dest = focus && focus->window() == v->window() ? focus : v->window();
+      QPointer<QWidget> guard(dest);
+      // The release follows as the next step, after whatever the press opened.
+      pending_.push_front([guard, key, mods, text] {
+        if (!guard) return;
+        QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+        QCoreApplication::sendEvent(guard, &up);
+      });
+      QKeyEvent down(QEvent::KeyPress, key, mods, text);
+      QCoreApplication::sendEvent(dest, &down);
+      return;
     }
-    if (shown != expected)
-      return fail(QStringLiteral("expect %1: wanted \"%2\", shows \"%3\"").arg(target, expected, shown));
-  } else if (cmd == QLatin1String("screenshot")) {
-    // screenshot FILE [WINDOW]: the topmost window, or any open window by name (help too).
-    QWidget* shot = (dialogs_.openViews().empty() ? &main_ : dialogs_.openViews().back())->window();
-    if (!arg.isEmpty()) {
-      shot = nullptr;
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == arg.trimmed() && w->isVisible()) shot = w;
-      if (!shot) return fail(QStringLiteral("screenshot: no open window %1").arg(arg.trimmed()));
+    case ScriptCommand::Kind::Close: {
+      // A close request from outside the program, with the reason the window system gives: the
+      // close box of the main window (0), the task list for a dialog (3).
+      ModelView* v = findView(target, false);
+      if (!v) return;
+      const int mode = v == &main_ ? 0 : 3;
+      ModelView::guarded([&] { v->model().onCloseRequest(mode); });
+      return;
     }
-    if (!shot->grab().save(target, "PNG")) warn(QStringLiteral("cannot write %1").arg(target));
-  } else if (cmd == QLatin1String("dump")) {
-    QSaveFile f(rest.trimmed());
-    if (!f.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write %1").arg(rest.trimmed()));
-    f.write(QJsonDocument(g_.st.toJson()).toJson(QJsonDocument::Indented));
-    if (!f.commit()) return fail(QStringLiteral("cannot write %1").arg(rest.trimmed()));
-  } else {
-    fail(QStringLiteral("unknown command %1").arg(cmd));
+    case ScriptCommand::Kind::Wait:
+      wait(now_ + c.ms);
+      return;
+    case ScriptCommand::Kind::Expect: {
+      ModelView* v = nullptr;
+      if (main_.model().name() == window) v = &main_;
+      for (ModelView* o : dialogs_.openViews())
+        if (o->model().name() == window) v = o;
+      if (!v) return fail(QStringLiteral("expect: window %1 is not open").arg(window));
+      const QString expected = unescape(arg);
+      QString shown;
+      if (control.isEmpty()) {
+        shown = v->model().caption;
+      } else {
+        if (!controlOf(v, false)) return;
+        shown = shownText(*v, control);
+      }
+      if (shown != expected)
+        return fail(QStringLiteral("expect %1: wanted \"%2\", shows \"%3\"").arg(target, expected, shown));
+      return;
+    }
+    case ScriptCommand::Kind::Screenshot: {
+      // screenshot FILE [WINDOW]: the topmost window, or any open window by name (help too).
+      QWidget* shot = (dialogs_.openViews().empty() ? &main_ : dialogs_.openViews().back())->window();
+      if (!arg.isEmpty()) {
+        shot = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->objectName() == arg.trimmed() && w->isVisible()) shot = w;
+        if (!shot) return fail(QStringLiteral("screenshot: no open window %1").arg(arg.trimmed()));
+      }
+      if (!shot->grab().save(target, "PNG")) warn(QStringLiteral("cannot write %1").arg(target));
+      return;
+    }
+    case ScriptCommand::Kind::Dump: {
+      QSaveFile f(target);
+      if (!f.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write %1").arg(target));
+      f.write(QJsonDocument(g_.st.toJson()).toJson(QJsonDocument::Indented));
+      if (!f.commit()) return fail(QStringLiteral("cannot write %1").arg(target));
+      return;
+    }
   }
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "ui/scriptcommand.h"
+
 struct Game;
 class QtDialogs;
 class ModelView;

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "battle/problembank.h"
 #include "text/gamefiles.h"
 #include "text/recordfile.h"
 #include "text/textutil.h"
@@ -102,9 +103,9 @@ void CheckMaps(const QString& mapDirIn, const MapCheckTables& tables, std::vecto
 
     for (int i = 1; i <= 4; ++i) {
       const QString& group = m.mapMonsterGroups(i);
-      const long long n = NumericValue(group);
-      if ((m.mapEncounters == 1 || n != 0) && (n < 1 || n > 64))
-        fault(at.monsters, QStringLiteral("モンスターの組 %1 の番号 \"%2\" が 1..64 ではありません").arg(i).arg(group));
+      // The number becomes a file name as it stands: digits only, 1..64.
+      if ((m.mapEncounters == 1 || NumericValue(group) != 0) && !IsMonNumber(group))
+        fault(at.monsters, QStringLiteral("モンスターの組 %1 の番号 \"%2\" が 1..64 ではありません").arg(i).arg(Excerpt(group)));
     }
 
     if (tables.haveTiles) {

@@ -241,7 +241,7 @@ void ReadMapFile(const QString& path, LoadedMap& m, MapFileLines* lines, std::ve
 
 void LoadMapFile(Game& g, const QString& mapId) {
   if (!IsMapIdText(mapId))
-    throw DataError(g.st.mapDir, 0, QStringLiteral("地図の番号 \"%1\" が正しくありません").arg(mapId));
+    throw DataError(g.st.mapDir, 0, QStringLiteral("地図の番号 \"%1\" が正しくありません").arg(Excerpt(mapId)));
   LoadedMap m;
   m.takeFrom(g.st);
   ReadMapFile(MapFilePath(g.st.mapDir, mapId), m, nullptr, nullptr);

@@ -1154,12 +1154,13 @@ void Solver::shortestRoute() {
     const Prog p = progs_[size_t(key.prog)];
     const int mc = p.moveClass();
     const std::vector<int> near = distances(mc, key.at);  // copy: the cache may grow
+    const Key from = key;  // a structured binding cannot be captured before C++20 (clang)
     auto relax = [&](const Prog& q, int at, int d, Act act, int a) {
       const Key k2{intern(q), at};
       auto it = best.find(k2);
       if (it != best.end() && it->second <= d) return;
       best[k2] = d;
-      back[k2] = {key, act, a};
+      back[k2] = {from, act, a};
       heap.push({d, k2});
     };
     for (int i = 0; i < nCells; ++i) {

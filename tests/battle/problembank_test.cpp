@@ -258,13 +258,14 @@ TEST(ProblemBankCheck, EveryNamedFileInEveryLevel) {
   WriteGameFile(dir.filePath("MON31/MON5.DAT"), clean);
   WriteGameFile(dir.filePath("MON33/Mon5.dat"), clean + "m\ng1\n");
   std::vector<DataError> faults;
+  // "x" is no MON number: the map checker names it with its map file and line, so it is not
+  // reported a second time here.
   CheckProblemBanks(dir.path(), {"5", "5", "x"}, faults);
   const QString all = Dump(faults);
-  ASSERT_EQ(faults.size(), 3u) << all.toStdString();
+  ASSERT_EQ(faults.size(), 2u) << all.toStdString();
   EXPECT_TRUE(faults[0].file().endsWith("MON32/MON5.DAT")) << all.toStdString();
   EXPECT_TRUE(faults[1].file().endsWith("MON33/Mon5.dat")) << all.toStdString();
   EXPECT_TRUE(HasFault(faults, 91, "11 問目")) << all.toStdString();
-  EXPECT_TRUE(faults[2].message().contains("\"x\""));
 }
 
 // The sample banks of the test fixtures read cleanly in all three levels.

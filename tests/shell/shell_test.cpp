@@ -93,7 +93,7 @@ TEST(SaveFiles, SaveThenLoadGivesBackEveryField) {
   s.heroName = QStringLiteral("a, b ");     // blanks and commas are kept by the quotes
   s.heroLevel = 12, s.heroHp = 77, s.heroExp = 123456, s.heroGold = 9999, s.travelLevel = 2, s.travelMode = 3;
   s.mapId = "512", s.heroCol = 20, s.heroRow = 12, s.homeMapId = "330";
-  s.foodBag(1) = 2, s.itemBag(2) = 1, s.crests(6) = 1;
+  s.foodBag(1) = 2, s.itemBag(2) = 1, s.crests(6) = 26;
   s.treasureState(2) = -1;
   ASSERT_TRUE(SaveGame(fx.g, "4"));
   EXPECT_EQ(fx.folder.read("DATA3/SAVE4.DAT").left(31), QByteArray("\"a, b \",12,77,123456,9999,2,3\r\n"));
