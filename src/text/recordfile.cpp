@@ -15,8 +15,7 @@ namespace {
 // the mark of a byte that did not decode.
 bool Unreadable(QChar c) {
   const char16_t u = c.unicode();
-  return (u < 0x20 && u != u'	' && u != u'' && u != u'
-') || u == 0x7F || u == 0xFFFD;
+  return (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || u == 0x7F || u == 0xFFFD;
 }
 
 }  // namespace
