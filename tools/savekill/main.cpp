@@ -233,9 +233,9 @@ int main(int argc, char** argv) {
       const int after = stateOf(readAll(saveFile), readAll(chestFile));
       if (after < 0) faults << QStringLiteral("after the start the slot is not one whole pair");
       else if (after != expect) faults << QStringLiteral("after the start the slot holds state %1, not %2").arg(after).arg(expect);
-      if (next.st.heroGold != kStates[std::max(after, 0)].gold) faults << QStringLiteral("gold loaded %1").arg(next.st.heroGold);
-      for (int i = 1; i <= next.st.treasureCount && i <= 100; ++i)
-        if (next.st.treasureState(i) != kStates[std::max(after, 0)].chest) {
+      if (after >= 0 && next.st.heroGold != kStates[after].gold) faults << QStringLiteral("gold loaded %1").arg(next.st.heroGold);
+      for (int i = 1; after >= 0 && i <= next.st.treasureCount && i <= 100; ++i)
+        if (next.st.treasureState(i) != kStates[after].chest) {
           faults << QStringLiteral("chest %1 loaded as %2").arg(i).arg(next.st.treasureState(i));
           break;
         }
