@@ -70,9 +70,11 @@ QStringList entries(const QString& dir) {
   return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name);
 }
 
+// A usage or set-up fault: unwinds to main (so the temporary folder goes) and ends with status 2.
+struct Stop {};
 [[noreturn]] void usage(const char* why) {
   std::fprintf(stderr, "savekill: %s\nUsage: savekill --game-dir DIR [--kills N] [--seed N] [--window-us N] [--keep DIR]\n", why);
-  std::exit(2);
+  throw Stop{};
 }
 
 // What a kill left in the folder, from the files of slot 1: the step it landed in.
@@ -90,8 +92,7 @@ const char* const kSeenNames[kSeen] = {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+int run(const QCoreApplication& app) {
   QString gameDir, keep;
   long kills = 1000, windowUs = 0;
   unsigned long seed = 1;
@@ -274,4 +275,13 @@ int main(int argc, char** argv) {
   std::printf("  failures                      %6ld\n", failures);
   std::printf("  wall time                     %.1f s\n", wall);
   return failures == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  try {
+    return run(app);
+  } catch (const Stop&) {
+    return 2;
+  }
 }
