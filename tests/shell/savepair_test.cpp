@@ -51,7 +51,7 @@ struct SaveFixture : Fixture {
 };
 
 const SlotFiles kNewSlot3 = {
-    "\"ゆうしゃ\",7,40,500,4321,1,2\r\n\"250\",3,4,\"305\"\r\n2,0,0,0,0,0,0,0\r\n2,1,0,0,0,0,0,0\r\n1,0,1,0,0,0\r\n",
+    "\"ゆうしゃ\",7,40,500,4321,1,2\r\n\"250\",3,4,\"305\"\r\n2,0,0,0,0,0,0,0\r\n2,1,0,0,0,0,0,0\r\n21,0,23,0,0,0\r\n",
     "1,100,2\r\n"};
 
 SlotFiles encoded(const SlotFiles& f) { return {cp932::encode(QString::fromUtf8(f.save)), f.chests}; }
