@@ -7,25 +7,18 @@
 #include "text/gamefiles.h"
 #include "text/recordfile.h"
 #include "text/textutil.h"
+#include "world/mapcheck.h"
 #include "world/mapfile.h"
 
 namespace {
 
 // Records of FOOD.DAT, -1 when it cannot be read (the table check reports it).
 int foodRecords(const QString& dataDir) {
-  try {
-    TextRecordFile f = TextRecordFile::open(gamefiles::resolve(dataDir, QStringLiteral("FOOD.DAT")));
-    int n = 0;
-    while (!f.atEnd()) {
-      f.readText();
-      f.readInt16();
-      f.readInt16();
-      ++n;
-    }
-    return n;
-  } catch (const DataError&) {
-    return -1;
-  }
+  return CountTableRecords(gamefiles::resolve(dataDir, QStringLiteral("FOOD.DAT")), [](TextRecordFile& f) {
+    f.readText();
+    f.readInt16();
+    f.readInt16();
+  });
 }
 
 QString withSlash(QString dir) {

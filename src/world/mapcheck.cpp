@@ -34,31 +34,28 @@ MapCheckTables ReadMapCheckTables(const QString& gameDir) {
     t.haveTiles = true;
   } catch (const DataError&) {
   }
-  try {
-    t.spriteFile = gamefiles::resolve(dir, QStringLiteral("GRA3/ch1xy.dat"));
-    TextRecordFile f = TextRecordFile::open(t.spriteFile);
-    int n = 0;
-    while (!f.atEnd()) {
-      f.readInt16();
-      f.readInt16();
-      ++n;
-    }
-    t.spriteCount = n;
-  } catch (const DataError&) {
-  }
-  try {
-    TextRecordFile f = TextRecordFile::open(gamefiles::resolve(dir, QStringLiteral("DATA3/TAKARA0.DAT")));
-    int n = 0;
-    while (!f.atEnd()) {
-      f.readInt16();
-      f.readInt16();
-      f.readInt16();
-      ++n;
-    }
-    t.treasureCount = n;
-  } catch (const DataError&) {
-  }
+  t.spriteFile = gamefiles::resolve(dir, QStringLiteral("GRA3/ch1xy.dat"));
+  t.spriteCount = CountTableRecords(t.spriteFile, [](TextRecordFile& f) {
+    f.readInt16();
+    f.readInt16();
+  });
+  t.treasureCount = CountTableRecords(gamefiles::resolve(dir, QStringLiteral("DATA3/TAKARA0.DAT")), [](TextRecordFile& f) {
+    f.readInt16();
+    f.readInt16();
+    f.readInt16();
+  });
   return t;
+}
+
+int CountTableRecords(const QString& path, const std::function<void(TextRecordFile&)>& readRecord) {
+  try {
+    TextRecordFile f = TextRecordFile::open(path);
+    int n = 0;
+    for (; !f.atEnd(); ++n) readRecord(f);
+    return n;
+  } catch (const DataError&) {
+    return -1;
+  }
 }
 
 void CheckMaps(const QString& mapDir, std::vector<DataError>& faults) {

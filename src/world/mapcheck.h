@@ -2,9 +2,12 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "text/errors.h"
+
+class TextRecordFile;
 
 // What the map checker compares the maps with.
 struct MapCheckTables {
@@ -18,6 +21,10 @@ struct MapCheckTables {
 // Reads the tables beside the map folder (GRA3/mapban.dat, GRA3/ch1xy.dat, DATA3/TAKARA0.DAT
 // in the game folder); a table that cannot be read is left unknown and not compared.
 MapCheckTables ReadMapCheckTables(const QString& gameDir);
+
+// The records of a table file, each read by `readRecord`; -1 when the file cannot be read (the
+// table check reports why).
+int CountTableRecords(const QString& path, const std::function<void(TextRecordFile&)>& readRecord);
 
 // Reads every MAP<id>.DAT of mapDir and adds one fault per finding ("path:line: message"):
 // the record layout, short cell lines, tiles without a sheet entry, warps and neighbours
