@@ -15,6 +15,20 @@
 #include "ui/modelview.h"
 #include "ui/qtadapters.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TALORIX_HAS_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALORIX_HAS_LSAN 1
+#endif
+#endif
+#if TALORIX_HAS_LSAN
+#include <sanitizer/lsan_interface.h>
+// fontconfig keeps a few hundred bytes of its configuration unreachable for the whole run.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace {
 
 // Every window the program has; a known one that is not open is "hidden".
@@ -100,6 +114,14 @@ void ScriptRunner::fail(const QString& message) {
 }
 
 void ScriptRunner::finish(int status) {
+#if TALORIX_HAS_LSAN
+  // The script ends with _Exit, past the leak check at exit: run it here, where everything still
+  // in use is reachable. A leak makes a script that went well fail.
+  if (__lsan_do_recoverable_leak_check() != 0 && status == 0) {
+    std::fprintf(stderr, "%s: memory leaked (see the report above)\n", qPrintable(path_));
+    status = 4;
+  }
+#endif
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(status);
@@ -156,6 +178,16 @@ void ScriptRunner::activate(ModelView* v) {
   if (QApplication::activeWindow() != w) QApplication::setActiveWindow(w);
 }
 
+// Whether WINDOW is open on top and CONTROL (if named and known) is shown and enabled; an
+// unknown control is left to the command, which names it.
+bool ScriptRunner::takesInput(const QString& window, const QString& control) {
+  ModelView* top = dialogs_.openViews().empty() ? &main_ : dialogs_.openViews().back();
+  if (top->model().name() != window) return false;
+  if (control.isEmpty()) return true;
+  const Control* ctl = top->model().find(control);
+  return !ctl || (ctl->visible && ctl->enabled);
+}
+
 QString ScriptRunner::shownText(ModelView& v, const QString& control) {
   const Control* c = v.model().find(control);
   switch (c->kind) {
@@ -175,6 +207,7 @@ void ScriptRunner::runLine(int lineNo, const QString& line) {
   const QString& window = c.window;
   const QString& control = c.control;
   const QString& arg = c.arg;
+  if (c.optional && !takesInput(window, control)) return;
 
   auto controlOf = [&](ModelView* v, bool forInput) -> const Control* {
     const Control* ctl = v->model().find(control);

@@ -39,6 +39,7 @@ class ScriptRunner : public QObject {
   void activate(ModelView* v);
   void warn(const QString& message) const;
   QString shownText(ModelView& v, const QString& control);
+  bool takesInput(const QString& window, const QString& control);
 
   Game& g_;
   QtDialogs& dialogs_;

@@ -2,8 +2,10 @@
 
 #include "text/textutil.h"
 
-bool ParseScriptLine(const QString& line, ScriptCommand* out, QString* error) {
+bool ParseScriptLine(const QString& text, ScriptCommand* out, QString* error) {
   ScriptCommand c;
+  c.optional = text.startsWith(u'?');
+  const QString line = c.optional ? text.mid(1) : text;
   const int sp = line.indexOf(u' ');
   const QString cmd = sp < 0 ? line : line.left(sp);
   const QString rest = sp < 0 ? QString() : line.mid(sp + 1);
@@ -51,6 +53,8 @@ bool ParseScriptLine(const QString& line, ScriptCommand* out, QString* error) {
   } else {
     return bad(QStringLiteral("unknown command %1").arg(Excerpt(cmd)));
   }
+  if (c.optional && c.kind != ScriptCommand::Kind::Click && c.kind != ScriptCommand::Kind::Type && c.kind != ScriptCommand::Kind::Key)
+    return bad(QStringLiteral("only click, type and key can be made optional with \"?\""));
   *out = c;
   return true;
 }

@@ -366,7 +366,7 @@ void buildClass(const World& w, MoveClass& k, int mc) {
 }
 
 // Reads the world with the game's loaders.
-bool loadWorld(World& w, const QString& gameFolder, WorldReport& report) {
+bool loadWorld(World& w, const QString& gameFolder, WorldReport& report, bool stillPeople) {
   Game g;
   SetDirectories(g, gameFolder);
   w.gameDir = g.st.appDir;
@@ -455,7 +455,7 @@ bool loadWorld(World& w, const QString& gameFolder, WorldReport& report) {
       if (!onMap) continue;  // --check names it
       const int first = (e.row[1] - 1) * kCols + e.col[1] - 1;
       std::vector<int> cells{first};
-      if (p.code != 6) {
+      if (p.code != 6 && !stillPeople) {
         for (int s = 2; s <= 8; ++s) {
           const int c = (e.row[s] - 1) * kCols + e.col[s] - 1;
           if (std::find(cells.begin(), cells.end(), c) == cells.end()) cells.push_back(c);
@@ -1261,6 +1261,18 @@ void Solver::shortestRoute() {
     for (int next : path) {
       const int d = pdir[size_t(next)];
       const MoveInfo mv = stepFrom(w_, cur, d, mc);
+      if (opt_.wantMoves) {
+        RouteMove rm;
+        rm.dir = d;
+        rm.mapId = w_.maps[World::mapOf(next)].id;
+        rm.col = World::colOf(next);
+        rm.row = World::rowOf(next);
+        if (mv.via == Via::Walk && mv.door < 0 && w_.maps[World::mapOf(next)].encounters) {
+          const MoveInfo back = stepFrom(w_, next, d ^ 1, mc);
+          rm.patrol = back.via == Via::Walk && back.to == cur && back.door < 0;
+        }
+        rep_.moves.push_back(rm);
+      }
       ++steps;
       if (mv.via != Via::Edge) ++rep_.routeGlides;
       if (mv.glide >= 0) {
@@ -1292,6 +1304,24 @@ void Solver::shortestRoute() {
     }
     if (steps > 0 || !doors.isEmpty()) segment(cur, QString());
     const int c = World::colOf(to), r = World::rowOf(to);
+    if (opt_.wantMoves) {
+      RouteMove rm;
+      rm.mapId = w_.maps[World::mapOf(to)].id;
+      rm.col = c;
+      rm.row = r;
+      if (leg.act == Act::Chest) {
+        rm.kind = RouteMove::Examine;
+      } else if (leg.act == Act::Trade || leg.act == Act::Move) {
+        rm.kind = RouteMove::Talk;
+        rm.master = leg.act == Act::Move;
+        for (const auto& [pi, dir] : w_.bumpsAt[size_t(to)])
+          if (pi == leg.a) rm.dir = dir;
+      } else if (leg.act == Act::Throw) {
+        rm.kind = RouteMove::Throw;
+        rm.item = leg.a;
+      }
+      if (leg.act != Act::Junk) rep_.moves.push_back(rm);
+    }
     switch (leg.act) {
       case Act::Chest: {
         const Placement& pl = w_.placements[size_t(leg.a)];
@@ -1560,7 +1590,7 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
 WorldReport CheckWorld(const QString& gameFolder, const WorldOptions& options) {
   WorldReport report;
   World w;
-  if (!loadWorld(w, gameFolder, report)) return report;
+  if (!loadWorld(w, gameFolder, report, options.peopleStandStill)) return report;
   Solver solver(w, report, options);
   solver.run();
   return report;

@@ -12,6 +12,22 @@
 struct WorldOptions {
   int encounterPeriod = 20;     // steps between encounter checks (the title screen's default)
   bool wantRoute = false;       // fill WorldReport::route
+  bool wantMoves = false;       // fill WorldReport::moves
+  // Walking people stay on the first cell of their path, as they do while no clock ticks (a
+  // script without waits): they block that cell and are met only there.
+  bool peopleStandStill = false;
+};
+
+// One key press of the shortest route, for a script that plays it.
+struct RouteMove {
+  enum Kind : uint8_t { Step, Examine, Talk, Throw } kind = Step;
+  int dir = 0;   // Step and Talk: 0 east, 1 west, 2 north, 3 south
+  int item = 0;  // Throw: the item to throw away
+  bool master = false;  // Talk: the last master
+  int mapId = 0, col = 0, row = 0;  // where the hero stands afterwards
+  // Step: a glide on a map with monsters that the opposite step undoes (a place to walk to and
+  // fro without changing the route).
+  bool patrol = false;
 };
 
 // The playing time of the shortest route for one problem level (初級, 中級, 上級): the route's
@@ -52,6 +68,7 @@ struct WorldReport {
   long goldFound = 0;       // gold of every chest the hero reaches, and of selling to collectors
   PlayEstimate estimates[3];  // per problem level
   QStringList route;        // readable route, one line each
+  std::vector<RouteMove> moves;  // the route as key presses (WorldOptions::wantMoves)
 
   // The figures as printed by --check --world and --solve.
   QStringList summary(const WorldOptions& o) const;

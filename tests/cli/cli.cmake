@@ -55,6 +55,16 @@ script(type-button "type Rpgw.Command7 abc\n")
 run(type-button 3 "type-button.play:1: type: Rpgw.Command7 is not a text box or a slider" ${base} --play type-button.play)
 script(slider-abc "click Rpgw.List1 0\ntype Rpgw.HScroll1 abc\n")
 run(slider-abc 3 "slider-abc.play:2: type: Rpgw.HScroll1 takes a whole number" ${base} --play slider-abc.play)
+# "?" makes a click, type or key optional: skipped without a warning while its window is not on
+# top; a known window's unknown control still ends the run; nothing else can be optional.
+script(optional-skip "?click pracw.Command1\n?key textw Return\n?click Rpgw.NoSuch\n")
+run(optional-skip 3 "optional-skip.play:3: no control Rpgw.NoSuch" ${base} --play optional-skip.play)
+execute_process(COMMAND ${TALORIX} ${base} --play optional-skip.play WORKING_DIRECTORY ${WORK} ERROR_VARIABLE err TIMEOUT 60)
+if(err MATCHES "warning")
+  set(failures "${failures}\noptional-skip: an optional line warned: ${err}")
+endif()
+script(optional-wait "?wait 5\n")
+run(optional-wait 2 "optional-wait.play:1: only click, type and key can be made optional" ${base} --play optional-wait.play)
 
 if(failures)
   message(FATAL_ERROR "${failures}")
