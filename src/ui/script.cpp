@@ -24,8 +24,9 @@
 #endif
 #if TALORIX_HAS_LSAN
 #include <sanitizer/lsan_interface.h>
-// fontconfig keeps a few hundred bytes of its configuration unreachable for the whole run.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Libraries' own: fontconfig keeps a few hundred bytes of its configuration unreachable, and SDL
+// leaves the error text of the thread that tried a missing audio driver.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libSDL2-2.0.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
