@@ -1,5 +1,6 @@
 // ＴＡＬＯＲＩＸ: the program and its command line.
 #include <QApplication>
+#include <QPixmapCache>
 #include <QCloseEvent>
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -290,6 +291,10 @@ int main(int argc, char** argv) {
   QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
   QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
   QApplication::setFont(QFont(QStringLiteral("IPAPGothic")));
+  // The style would cache every button's picture under the palette of the window it was drawn
+  // in; dialogs come and go with each battle, and their entries piled up without end. Our few
+  // buttons draw fast enough uncached.
+  QPixmapCache::setCacheLimit(0);
   if (opt.scale == 0) {
     // The main window's design size is 644 x 485 at scale 1; the frame does not scale.
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -1,7 +1,5 @@
 #include "ui/qtadapters.h"
 
-#include <QPixmapCache>
-
 #include <QApplication>
 #include <QTimer>
 #include <QEventLoop>
@@ -19,9 +17,6 @@ void QtDialogs::showModal(WindowModel& model) {
   dlg.view().sync();
   if (!model.closed) dlg.exec();
   open_.pop_back();
-  // The style caches button pictures under each window's own palette, so every dialog leaves
-  // entries that no window will ask for again; without this the cache grows battle by battle.
-  if (open_.empty()) QPixmapCache::clear();
 }
 
 void QtDialogs::messageBox(const QString& title, const QString& text) {
