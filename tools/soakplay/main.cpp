@@ -1,7 +1,8 @@
 // soakplay: makes a soak of the game. It copies the game folder, lays two changes over the copy
 // so that a script can play it blind — every problem's first listed answer becomes "1" (right),
 // and the new-game template carries gold enough for every trade — and writes a --play script:
-// a new game, visits to the first town's store and inn, then the world checker's shortest route
+// a new game, visits to the first town's store and inn (with a meal, the crest window and a save
+// each), then the world checker's shortest route
 // to the last master as key presses, walked to and fro on maps with monsters until the script
 // has STEPS arrow presses, and the final challenge. After every press optional lines answer
 // whatever a random encounter or an event opened. Walking people stand still in a script
@@ -188,6 +189,18 @@ int main(int argc, char** argv) {
     s.pushes(6);
     for (int i = 0; i < 5; ++i) s.arrow(3);
     for (int i = 0; i < 5; ++i) s.arrow(0);
+    // A meal from the bag, the crests, and a save into the slot.
+    s.add(QStringLiteral("click Rpgw.Command2"));
+    s.add(QStringLiteral("click itemw.List1 0"));
+    s.add(QStringLiteral("click itemw.Command1"));
+    s.add(QStringLiteral("click itemw.Command4"));
+    s.pushes(2);
+    s.add(QStringLiteral("?click itemw.Command4"));
+    s.add(QStringLiteral("click Rpgw.Command4"));
+    s.add(QStringLiteral("click monw.Command1"));
+    s.add(QStringLiteral("click Rpgw.Command6"));
+    s.add(QStringLiteral("click endw.Option2"));
+    s.add(QStringLiteral("click endw.Command1"));
   }
   s.add(QStringLiteral("dump soak-town.json"));
 
