@@ -8,13 +8,16 @@
 # that fails it. Resident memory is sampled during each run and printed.
 #
 #   bench/soak.sh BUILD_DIR [--steps 10000] [--visits 8] [--seed 1] [--runs 2] [--level 2] [--to-and-fro-first]
-#                 [--out DIR (default BUILD_DIR/soak)]
+#                 [--out DIR (default BUILD_DIR/soak)] [--monkey N]
+# --monkey N plays N random clicks and keys of a restless player instead (tools/soakplay); its
+# runs need not reach the ending, only end well and alike.
 set -uo pipefail
 build="$(cd "${1:?build dir}" && pwd)"; shift
-steps=10000 visits=8 seed=1 runs=2 level=2 extra=() out="$build/soak"
+steps=10000 visits=8 seed=1 runs=2 level=2 extra=() out="$build/soak" monkey=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --to-and-fro-first) extra+=("$1"); shift; continue ;;
+    --monkey) extra+=("$1" "$2"); monkey=1 ;;
     --steps) steps=$2 ;; --out) out=$2 ;; --visits) visits=$2 ;; --seed) seed=$2 ;; --runs) runs=$2 ;; --level) level=$2 ;;
     *) echo "soak.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -49,7 +52,9 @@ for ((r = 1; r <= runs; r++)); do
   problems=""
   [ "$rc" -ne 0 ] && problems+=" status $rc;"
   grep -q 'warning:' "$out/stderr-$r.txt" && problems+=" warnings;"
-  if [ -f "$out/run$r-soak-end.json" ]; then
+  if [ -f "$out/run$r-soak-end.json" ] && [ "$monkey" = 1 ]; then
+    :  # a restless player need not reach anything
+  elif [ -f "$out/run$r-soak-end.json" ]; then
     python3 - "$out/run$r-soak-end.json" <<'PY' || problems+=" the ending was not reached;"
 import json, sys
 d = json.load(open(sys.argv[1]))
@@ -65,9 +70,14 @@ PY
   fi
   if [ "$r" -gt 1 ]; then
     for f in soak-town.json soak-end.json; do
+      [ -f "$out/run1-$f" ] || [ -f "$out/run$r-$f" ] || continue
       if ! cmp -s "$out/run1-$f" "$out/run$r-$f"; then echo "run $r: $f differs from run 1"; status=1; fi
     done
   fi
 done
-[ "$status" -eq 0 ] && echo "soak: $runs runs of $(grep -c '^key Rpgw \(Right\|Left\|Up\|Down\)' "$out/soak.play") arrow presses reached the ending; dumps equal"
+if [ "$status" -eq 0 ] && [ "$monkey" = 1 ]; then
+  echo "soak: $runs runs of $(grep -c . "$out/soak.play") random lines ended well; dumps equal"
+elif [ "$status" -eq 0 ]; then
+  echo "soak: $runs runs of $(grep -c '^key Rpgw \(Right\|Left\|Up\|Down\)' "$out/soak.play") arrow presses reached the ending; dumps equal"
+fi
 exit $status

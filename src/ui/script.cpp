@@ -232,6 +232,7 @@ void ScriptRunner::runLine(int lineNo, const QString& line) {
       if (!ctl) return;
       activate(v);
       if (c.kind == ScriptCommand::Kind::Click) {
+        if (ctl->kind == ControlKind::List && c.index >= ctl->items.size() && c.optional) return;
         if (ctl->kind == ControlKind::List && c.index >= ctl->items.size())
           return fail(QStringLiteral("click: %1 has %2 lines; there is no line %3").arg(target).arg(ctl->items.size()).arg(c.index));
         v->click(control, c.index);

@@ -9,8 +9,9 @@ struct ScriptCommand {
   QString arg;      // the rest after the target (type: text; key: key name; expect: text)
   int index = -1;   // click: list line from 0; -1 when none was given
   qint64 ms = 0;    // wait
-  // "?click", "?type", "?key": done only when the window is open on top and the control can take
-  // input; otherwise skipped without a word (a script that answers whatever a random encounter opens).
+  // "?click", "?type", "?key": done only when the window is open on top, the control can take
+  // input and a clicked list has the line; otherwise skipped without a word (a script that
+  // answers whatever a random encounter opens).
   bool optional = false;
 };
 

@@ -10,6 +10,8 @@
 //
 //   soakplay --game-dir build/game --out DIR [--steps 10000] [--level 1|2|3] [--visits 8]
 //            [--to-and-fro-first]   (all of it on the first map with monsters, not spread)
+//            [--monkey N [--monkey-seed S]]  (N random clicks and keys of a restless player
+//                                             on the first field, instead of the route)
 //
 // DIR/game is the folder to play, DIR/soak.play the script. Status 0, or 2 with a message.
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "text/cp932.h"
 #include "world/solver.h"
@@ -111,6 +114,41 @@ class Script {
   }
 };
 
+QString writeScript(const QString& out, const Script& s) {
+  QFile f(QDir(out).absoluteFilePath(QStringLiteral("soak.play")));
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(s.lines.join(u'\n').toUtf8() + '\n') < 0)
+    die(QStringLiteral("cannot write %1").arg(f.fileName()));
+  return f.fileName();
+}
+
+// The monkey's actions: what a restless player clicks and presses, each only where its window
+// is on top. Never the help, the learning report or quitting: the quit question is answered
+// with "記録だけする" (save only) or cancelled.
+struct Action {
+  int weight;
+  const char* lines;  // one or more script lines, '\n' between
+};
+const Action kMonkey[] = {
+    {40, "?key Rpgw Right"}, {40, "?key Rpgw Left"}, {40, "?key Rpgw Up"}, {40, "?key Rpgw Down"},
+    {4, "?key Rpgw s"}, {1, "?key Rpgw b"}, {3, "?click Rpgw.Command2"}, {3, "?click Rpgw.Command3"},
+    {1, "?click Rpgw.Command4"}, {2, "?click Rpgw.Command5"}, {1, "?click Rpgw.Command6"},
+    {16, "?click textw.push"}, {3, "?click textw.hai"}, {3, "?click textw.iie"},
+    {8, "?click pracw.Command1"}, {10, "?click pracw.Command1\n?key pracw 1\n?key pracw Return"}, {1, "?click pracw.Command2"}, {3, "?click pracw.Command3"},
+    {6, "?key pracw 1"}, {2, "?key pracw 2"}, {2, "?key pracw 5"}, {1, "?key pracw k"}, {1, "?key pracw r"},
+    {1, "?key pracw -"}, {1, "?key pracw ["}, {1, "?key pracw Backspace"}, {2, "?click pracw.c3"},
+    {6, "?key pracw Return"}, {1, "?click pracw.enter"},
+    {12, "?click clickw.Command1"},
+    {2, "?click itemw.List1 0"}, {1, "?click itemw.List1 1"}, {1, "?click itemw.List1 7"},
+    {2, "?click itemw.Command1"}, {1, "?click itemw.Command2"}, {2, "?click itemw.Command3"},
+    {3, "?click itemw.Command4"}, {2, "?click itemw.Command5"},
+    {4, "?click monw.Command1"},
+    {2, "?click convw.Command1"}, {1, "?click convw.Command2"}, {2, "?click convw.List1 0"},
+    {1, "?click convw.List1 5"}, {2, "?click convw.ok"}, {4, "?click convw.push"},
+    {2, "?click endw.Option2\n?click endw.Command1"}, {2, "?click endw.Command2"},
+    {4, "?click deadw.Command1"}, {2, "?click msgbox.OK"},
+    {1, "wait 3000"}, {1, "wait 25000"},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +157,8 @@ int main(int argc, char** argv) {
   long steps = 10000;
   int level = 2, visits = 8;
   bool firstOnly = false;  // all the walking to and fro on the route's first map with monsters
+  long monkey = 0;         // a restless player's random actions instead of the route
+  unsigned monkeySeed = 1;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -133,8 +173,10 @@ int main(int argc, char** argv) {
     else if (a == QLatin1String("--level")) level = value().toInt(&ok);
     else if (a == QLatin1String("--visits")) visits = value().toInt(&ok);
     else if (a == QLatin1String("--to-and-fro-first")) firstOnly = true;
+    else if (a == QLatin1String("--monkey")) monkey = value().toLong(&ok);
+    else if (a == QLatin1String("--monkey-seed")) monkeySeed = value().toUInt(&ok);
     else die(QStringLiteral("unknown argument %1").arg(a));
-    if (!ok || steps < 0 || level < 1 || level > 3 || visits < 0) die(QStringLiteral("bad value for %1").arg(a));
+    if (!ok || steps < 0 || level < 1 || level > 3 || visits < 0 || monkey < 0) die(QStringLiteral("bad value for %1").arg(a));
   }
   if (gameDir.isEmpty() || out.isEmpty())
     die(QStringLiteral("usage: soakplay --game-dir DIR --out DIR [--steps N] [--level 1|2|3] [--visits N]"));
@@ -172,6 +214,33 @@ int main(int argc, char** argv) {
   s.add(QStringLiteral("key Rpgw Return"));
   s.add(QStringLiteral("click okw.Command1"));
   s.add(QStringLiteral("expect Rpgw ＴＡＬＯＲＩＸ３  ：イチの町"));
+  if (monkey > 0) {
+    // Out of town along the route to its first map with monsters, then let loose.
+    for (const RouteMove& m : world.moves) {
+      if (m.kind != RouteMove::Step) break;
+      s.arrow(m.dir);
+      if (m.patrol) break;
+    }
+    int total = 0;
+    for (const Action& a : kMonkey) total += a.weight;
+    std::mt19937 random(monkeySeed);
+    std::uniform_int_distribution<int> pick(0, total - 1);
+    for (long i = 0; i < monkey; ++i) {
+      int r = pick(random);
+      const Action* a = kMonkey;
+      while (r >= a->weight) r -= (a++)->weight;
+      // Walking goes in stretches of one to eight presses, so the player gets somewhere.
+      const QString text = QString::fromUtf8(a->lines);
+      const bool arrow = text.startsWith(QLatin1String("?key Rpgw ")) && text.size() > 11;
+      const int times = arrow ? 1 + int(random() % 8) : 1;
+      for (int t = 0; t < times; ++t)
+        for (const QString& line : text.split(u'\n')) s.add(line);
+      if (arrow) s.steps += times;
+    }
+    s.add(QStringLiteral("dump soak-end.json"));
+    std::printf("soakplay: %s: %ld random actions (seed %u)\n", qPrintable(writeScript(out, s)), monkey, monkeySeed);
+    return 0;
+  }
   // The store clerk stands at (16, 9) and the innkeeper at (5, 4); the hero starts at (10, 10).
   for (int v = 0; v < visits; ++v) {
     for (int i = 0; i < 6; ++i) s.arrow(0);
@@ -248,10 +317,7 @@ int main(int argc, char** argv) {
   }
   s.add(QStringLiteral("dump soak-end.json"));
 
-  QFile f(QDir(out).absoluteFilePath(QStringLiteral("soak.play")));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) die(QStringLiteral("cannot write %1").arg(f.fileName()));
-  f.write(s.lines.join(u'\n').toUtf8() + '\n');
   std::printf("soakplay: %s: %ld arrow presses (route %ld, of them %ld places to walk to and fro), %lld lines; %d answers made \"1\"\n",
-              qPrintable(f.fileName()), s.steps, routeSteps, patrolSteps, (long long)s.lines.size(), answers);
+              qPrintable(writeScript(out, s)), s.steps, routeSteps, patrolSteps, (long long)s.lines.size(), answers);
   return 0;
 }
