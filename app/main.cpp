@@ -1,6 +1,5 @@
 // ＴＡＬＯＲＩＸ: the program and its command line.
 #include <QApplication>
-#include <QPixmapCache>
 #include <QCloseEvent>
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -8,6 +7,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
