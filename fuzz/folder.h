@@ -1,9 +1,12 @@
 // A small, valid game folder for the harnesses, made once per process; a harness replaces one
-// file with the fuzzed bytes and puts the valid one back afterwards.
+// file with the fuzzed bytes and puts the valid one back afterwards. It lives in memory
+// (/dev/shm) where there is one: the harnesses write files on every run and the game syncs.
 #pragma once
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "text/cp932.h"
@@ -15,19 +18,26 @@ class FuzzFolder {
     return f;
   }
   QString path() const { return dir_.path() + u'/'; }
-  void putBytes(const QString& rel, const QByteArray& bytes) const {
+  void putBytes(const QString& rel, const QByteArray& bytes) {
     QFile f(dir_.path() + u'/' + rel);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) f.write(bytes);
+    written_.insert(rel, bytes);
   }
   // Text in UTF-8 with LF, stored as the game stores it.
-  void put(const QString& rel, QString text) const {
+  void put(const QString& rel, QString text) {
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     putBytes(rel, cp932::encode(text));
   }
-  void restore(const QString& rel) const { putBytes(rel, valid_.value(rel)); }
+  // Puts the valid file back; not written again when it is known to be there still.
+  void restore(const QString& rel) {
+    const auto w = written_.constFind(rel);
+    if (w == written_.constEnd() || *w != valid_.value(rel)) putBytes(rel, valid_.value(rel));
+  }
+  // The game itself may have written the file since (a save): the next restore writes it.
+  void changedByGame(const QString& rel) { written_.remove(rel); }
 
  private:
-  FuzzFolder() {
+  FuzzFolder() : dir_(tempTemplate()) {
     for (const char* d : {"DATA3", "MAP3", "GRA3", "MON31", "MON32", "MON33", "MCI"}) QDir().mkpath(path() + QString::fromLatin1(d));
     auto keep = [&](const QString& rel, const QString& text) {
       put(rel, text);
@@ -60,7 +70,25 @@ class FuzzFolder {
     const QString still = QStringLiteral("0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n");
     map += QStringLiteral("\"0\",\"\",\"\"\n") + still + QStringLiteral("\"0\",0,0,0,0,0,0,0,0\n") + still;
     keep("MAP3/MAP301.DAT", map);
+    // The sheets at the sizes the windows hold, and a help file: found where the game looks.
+    const struct {
+      const char* name;
+      int w, h;
+    } sheets[] = {{"tiles.png", 512, 128}, {"sprites.png", 512, 64}, {"masks.png", 512, 64},
+                  {"monsters.png", 512, 128}, {"glyphs.png", 303, 19}};
+    for (const auto& sheet : sheets) {
+      QImage im(sheet.w, sheet.h, QImage::Format_RGB32);
+      im.fill(0xFF000000u);
+      im.save(path() + QStringLiteral("GRA3/") + QString::fromLatin1(sheet.name), "PNG");
+    }
+    putBytes(QStringLiteral("TALORIXHELP.HLP"), QByteArray());
+  }
+  static QString tempTemplate() {
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    if (shm.isDir() && shm.isWritable()) return QStringLiteral("/dev/shm/talorix-fuzz-XXXXXX");
+    return QDir::tempPath() + QStringLiteral("/talorix-fuzz-XXXXXX");
   }
   QTemporaryDir dir_;
   QHash<QString, QByteArray> valid_;
+  QHash<QString, QByteArray> written_;  // what this process last wrote to each file
 };

@@ -18,6 +18,11 @@ for h in "${harnesses[@]}"; do
   exe="$build/fuzz/fuzz_$h"
   dict="$here/dict/records.dict"
   case "$h" in mon) dict="$here/dict/mon.dict" ;; typeset) dict="$here/dict/typeset.dict" ;; script) dict="$here/dict/script.dict" ;; esac
+  # Longest input: a few times the largest real file of its kind (a save is 200 bytes, a map
+  # or problem file under 5 KB); what a longer one adds is only more of the same, at its cost.
+  # A typed entry holds 256 codes and script lines are read one by one.
+  maxlen=8192
+  case "$h" in save) maxlen=4096 ;; typeset) maxlen=1024 ;; script) maxlen=4096 ;; esac
   corpus="$out/$h/corpus"
   mkdir -p "$corpus" "$out/$h"
   cp -n "$build/fuzz/seeds/$h/"* "$corpus/" 2>/dev/null || true
@@ -25,7 +30,7 @@ for h in "${harnesses[@]}"; do
   log="$out/$h/log.txt"
   start=$(date +%s.%N)
   ( cd "$out/$h" && QT_QPA_PLATFORM=offscreen nice -n 19 "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=65536 -dict="$dict" -print_final_stats=1 "$corpus" ) >"$log" 2>&1
+      -max_len="$maxlen" -dict="$dict" -print_final_stats=1 "$corpus" ) >"$log" 2>&1
   rc=$?
   end=$(date +%s.%N)
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)

@@ -1,5 +1,6 @@
 // A save slot (SAVE1.DAT and TAKARA1.DAT from the fuzzed bytes, split where the first byte
 // says). What loads holds only values play can produce, and saves and loads back unchanged.
+// The tables are read once per process; the checker looks at the two slots the run wrote.
 #include "fuzz/folder.h"
 #include "fuzz/fuzz.h"
 #include "shell/check.h"
@@ -24,7 +25,7 @@ Game& baseGame() {
 
 TALORIX_FUZZ_TARGET(save) {
   if (size < 1) return 0;
-  const FuzzFolder& folder = FuzzFolder::get();
+  FuzzFolder& folder = FuzzFolder::get();
   const size_t split = 1 + (size_t(data[0]) * (size - 1)) / 255;
   folder.putBytes(QStringLiteral("DATA3/SAVE1.DAT"), FuzzBytes(data + 1, split - 1));
   folder.putBytes(QStringLiteral("DATA3/TAKARA1.DAT"), FuzzBytes(data + split, size - split));
@@ -61,9 +62,13 @@ TALORIX_FUZZ_TARGET(save) {
       back.st.heroName = name;
       FUZZ_CHECK(back.st.toJson() == g.st.toJson());
     }
+    folder.changedByGame(QStringLiteral("DATA3/SAVE2.DAT"));
+    folder.changedByGame(QStringLiteral("DATA3/TAKARA2.DAT"));
   }
+  // The checker on the fuzzed slot and on the one saved from it (the others never change).
   CheckReport report;
-  CheckShell(folder.path(), report);
+  CheckSlot(baseGame(), 1, report);
+  CheckSlot(baseGame(), 2, report);
   for (const DataError& e : report.faults) FUZZ_CHECK(e.toString().size() < 400 && !e.toString().contains(QChar(0)));
   folder.restore(QStringLiteral("DATA3/SAVE1.DAT"));
   folder.restore(QStringLiteral("DATA3/TAKARA1.DAT"));

@@ -10,7 +10,7 @@ TALORIX_FUZZ_TARGET(tables) {
   if (size < 1) return 0;
   static const char* const kTables[] = {"DATA3/FOOD.DAT",  "DATA3/ITEM.DAT",  "DATA3/LEVEL.DAT", "GRA3/mapban.dat",
                                         "GRA3/mapxy.dat",  "GRA3/ch1xy.dat",  "GRA3/moncxy.dat", "GRA3/numxy.dat"};
-  const FuzzFolder& folder = FuzzFolder::get();
+  FuzzFolder& folder = FuzzFolder::get();
   const QString rel = QString::fromLatin1(kTables[data[0] % 8]);
   folder.putBytes(rel, FuzzBytes(data + 1, size - 1));
 
@@ -40,11 +40,18 @@ TALORIX_FUZZ_TARGET(tables) {
     for (int k = 0; k <= 40; ++k)
       FUZZ_CHECK(s.glyphSheetCol(k) >= 0 && s.glyphSheetCol(k) < 37 && s.glyphSheetRow(k) == 0);
     for (int k = 1; k <= 31; ++k) FUZZ_CHECK(s.foodRecovery(k) >= 0 && s.foodPrices(k) >= 0);
-    // Every glyph drawn on every canvas, from a glyph sheet of the size the window holds.
-    g.sheets.glyphs = QImage(303, 19, QImage::Format_RGB32);
-    g.sheets.glyphs.fill(0xFFFFFFFFu);
+    // Every glyph drawn on every canvas, from a glyph sheet of the size the window holds. The
+    // drawing game (sheet and canvases) is made once; it takes the glyph table just loaded.
+    static Game* drawer = [] {
+      auto* d = new Game;
+      d->sheets.glyphs = QImage(303, 19, QImage::Format_RGB32);
+      d->sheets.glyphs.fill(0xFFFFFFFFu);
+      return d;
+    }();
+    drawer->st.glyphSheetCol = s.glyphSheetCol;
+    drawer->st.glyphSheetRow = s.glyphSheetRow;
     for (int target = 1; target <= 3; ++target)
-      for (int k = 0; k <= 40; ++k) DrawGlyph(g, k, 8 * (k % 30), 0, target);
+      for (int k = 0; k <= 40; ++k) DrawGlyph(*drawer, k, 8 * (k % 30), 0, target);
   }
   folder.restore(rel);
   return 0;

@@ -22,9 +22,7 @@ void CheckReport::guard(const std::function<void()>& f) {
   }
 }
 
-namespace {
-
-void checkSlot(const Game& base, int slot, CheckReport& report) {
+void CheckSlot(const Game& base, int slot, CheckReport& report) {
   Game g;
   g.st = base.st;
   const QString n = QString::number(slot);
@@ -75,8 +73,6 @@ void checkSlot(const Game& base, int slot, CheckReport& report) {
   }
 }
 
-}  // namespace
-
 void CheckShell(const QString& gameFolder, CheckReport& report, const QString& saveFolder) {
   Game g;
   SetDirectories(g, gameFolder);
@@ -91,7 +87,7 @@ void CheckShell(const QString& gameFolder, CheckReport& report, const QString& s
   }
   // A save cut off by a kill is finished (or undone) first, as a start of the game does.
   RecoverSaves(g.st.saveDir, &report);
-  for (int slot = 0; slot <= 8; ++slot) checkSlot(g, slot, report);
+  for (int slot = 0; slot <= 8; ++slot) CheckSlot(g, slot, report);
 }
 
 void CheckGameFolder(const QString& gameFolder, CheckReport& report, const QString& saveFolder) {

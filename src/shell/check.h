@@ -17,5 +17,8 @@ struct CheckReport {
 // Static tables and the save and treasure files of slots 0..8 (slots 1..8 in `saveFolder` when
 // given, else in the game folder's DATA3).
 void CheckShell(const QString& gameFolder, CheckReport& report, const QString& saveFolder = QString());
+struct Game;
+// One save slot (SAVEn.DAT and TAKARAn.DAT) against the tables and folders of `base`.
+void CheckSlot(const Game& base, int slot, CheckReport& report);
 // Everything --check reads: the above, every map and every problem bank the maps name.
 void CheckGameFolder(const QString& gameFolder, CheckReport& report, const QString& saveFolder = QString());

@@ -146,8 +146,10 @@ void CheckMaps(const QString& mapDirIn, const MapCheckTables& tables, std::vecto
 
 QStringList MonNumbersOfMaps(const QString& mapDir) {
   QStringList out;
-  const QStringList files = QDir(mapDir).entryList({QStringLiteral("*.DAT"), QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
+  // Filtered here rather than by name filters, which build a regular expression on every call.
+  const QStringList files = QDir(mapDir).entryList(QDir::Files, QDir::Name);
   for (const QString& name : files) {
+    if (!name.endsWith(QLatin1String(".DAT"), Qt::CaseInsensitive)) continue;
     try {
       TextRecordFile f = TextRecordFile::open(mapDir + name);
       for (int i = 0; i < 4; ++i) f.readInt16();
