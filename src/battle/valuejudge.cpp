@@ -524,12 +524,13 @@ int Compare(const Surd& a, double ax, const Surd& b, double bx) {
 
 class Meaning {
  public:
-  enum Kind { Values, System, Equation, Range } kind = Values;
+  enum Kind { Values, System, Equation, Range, Inequality } kind = Values;
   int letter = -1;                   // Values: the letter of "χ＝", if any; Range: its letter
   std::vector<RF> values;            // Values: distinct values
   std::map<int, RF> system;          // System: letter → value
   std::optional<RF> equation;        // Equation, or a single "letter = value": lhs − rhs
   std::vector<Interval> range;       // Range: disjoint, sorted
+  bool strict = false;               // Inequality: *equation < 0 (strict) or <= 0
 };
 
 namespace {
@@ -760,7 +761,7 @@ bool SameBound(const Bound& a, const Bound& b) {
   return a.inf == b.inf && (a.inf || (a.v == b.v && a.closed == b.closed));
 }
 
-std::shared_ptr<Meaning> Interpret(const std::vector<Item>& items) {
+std::shared_ptr<Meaning> Interpret(const std::vector<Item>& items, bool rangeOnly = false) {
   auto m = std::make_shared<Meaning>();
   // A point (p, q): the pair χ = p, ｙ = q.
   if (items.size() == 1 && items[0].point) {
@@ -783,6 +784,22 @@ std::shared_ptr<Meaning> Interpret(const std::vector<Item>& items) {
       if (r != u'=') anyOrder = true;
   }
 
+  if (anyOrder && !rangeOnly && items.size() == 1 && items[0].rels.size() == 1) {
+    // One inequality: a range when it is linear in one letter, else a relation in several.
+    try {
+      return Interpret(items, true);
+    } catch (const Unreadable&) {
+      const Vals& l = items[0].exprs[0];
+      const Vals& r = items[0].exprs[1];
+      if (l.size() != 1 || r.size() != 1) throw;
+      const QChar rel = items[0].rels[0];
+      m->kind = Meaning::Inequality;
+      m->strict = rel == u'<' || rel == u'>';
+      m->equation = rel == u'<' || rel == u'n' ? l[0] + -r[0] : r[0] + -l[0];
+      if (IsConstant(*m->equation) || !m->equation->d.constant()) throw;
+      return m;
+    }
+  }
   if (anyOrder) {
     // A relation chain, or several read as a union of ranges, all in one letter.
     int letter = -1;
@@ -890,6 +907,14 @@ bool Same(const Meaning& t, const Meaning& r) {
     case Meaning::Equation:
       return t.equation && (t.kind == Meaning::Equation || t.kind == Meaning::Values) &&
              Proportional(*t.equation, *r.equation);
+    case Meaning::Inequality: {
+      if (t.kind != Meaning::Inequality || t.strict != r.strict) return false;
+      // e < 0 and f < 0 agree when e is a positive multiple of f.
+      if (!Proportional(*t.equation, *r.equation)) return false;
+      const Poly a = t.equation->n, b = r.equation->n;
+      const auto& [mono, cb] = *b.t.begin();
+      return (a.t.at(mono) * Inverse(cb)).approx() > 0;
+    }
     case Meaning::Range:
       if (t.kind != Meaning::Range || t.letter != r.letter || t.range.size() != r.range.size()) return false;
       for (size_t i = 0; i < t.range.size(); ++i)
@@ -990,6 +1015,8 @@ QString Describe(const Reading& r) {
       return QStringLiteral("{") + parts.join(QStringLiteral(", ")) + QStringLiteral("}");
     case Meaning::Equation:
       return RFText(*m.equation) + QStringLiteral(" = 0");
+    case Meaning::Inequality:
+      return RFText(*m.equation) + (m.strict ? QStringLiteral(" < 0") : QStringLiteral(" <= 0"));
     case Meaning::Range: {
       const QString l = m.letter >= 0 ? QLatin1String(kLetterNames[m.letter]) : QStringLiteral("?");
       for (const Interval& i : m.range) {
@@ -1104,6 +1131,9 @@ QString FormHint(const QString& typed, const QStringList& rights) {
   if (RootBelow(typed) && !AnyRight(rights, RootBelow)) return QStringLiteral("分母に√がない形にしよう。");
   if (typed.contains(u'/') && !AnyRight(rights, [](const QString& c) { return c.contains(u'/'); }))
     return QStringLiteral("÷ではなく分数の形で答えよう。");
+  if (t && t.meaning->kind == Meaning::Values && t.meaning->letter >= 0 &&
+      allRights([](const Meaning& m) { return m.kind == Meaning::Values && m.letter < 0; }))
+    return QStringLiteral("「%1＝」をつけずに答えよう。").arg(QString::fromUtf16(kLetterGlyphs[t.meaning->letter]));
   if (UnreducedFraction(typed) && !AnyRight(rights, UnreducedFraction)) return QStringLiteral("分数は約分して答えよう。");
   if (RootToSimplify(typed) && !AnyRight(rights, RootToSimplify)) return QStringLiteral("√の中はできるだけ小さくしよう。");
   if (HasDecimal(typed) && !AnyRight(rights, HasDecimal)) return QStringLiteral("小数ではなく分数で答えよう。");

@@ -80,6 +80,11 @@ const Case kCases[] = {
     {"xm-3", "-2x+1n7", true},         // −2χ + 1 ≦ 7 has the same solutions
     {"1nyn7", "7myn1", false},
     {"1nyn7", "7mym1", true},
+    // an inequality in several letters: the same relation, either way round
+    {"3a+2bn1000", "2b+3an1000", true},
+    {"3a+2bn1000", "1000m3a+2b", true},
+    {"3a+2bn1000", "3a+2b<1000", false},
+    {"3a+2bn1000", "3a+2bm1000", false},
     // malformed codes are no value at all
     {"5", "k", false},
     {"5", "((", false},
@@ -120,6 +125,7 @@ TEST(ValueJudge, TheHintNamesTheFormTheRightAnswersShare) {
   } const hints[] = {
       {"k4k6k", {QStringLiteral("k2k3k")}, "約分"},
       {"5,-1", {QStringLiteral("x=5,x=-1"), QStringLiteral("x=-1,x=5")}, "「χ＝…」"},
+      {"x=5,x=-1", {QStringLiteral("5,-1"), QStringLiteral("-1,5")}, "つけずに"},
       {"r12r", {QStringLiteral("2r3r")}, "√の中"},
       {"4/r3r", {QStringLiteral("k3k4r3rk")}, "分母"},
       {"0.5", {QStringLiteral("k2k1k")}, "分数"},

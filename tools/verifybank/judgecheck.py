@@ -173,6 +173,26 @@ def natural_forms(sol, letter="x"):
         return []
 
 
+def _readings(code):
+    """The answer, then the same written more plainly: a repeated value once, "value = letter"
+    turned round (SymPy's reading takes neither as the solution, the game's judge does)."""
+    pieces = code.split(",")
+    seen = []
+    for p in pieces:
+        if "=" in p and p.count("=") == 1:
+            left, right = p.split("=")
+            if right in CODE_OF.values() and left not in CODE_OF.values():
+                p = right + "=" + left
+        if p not in seen:
+            seen.append(p)
+    out = [code]
+    for form in (",".join(seen), ",".join(dict.fromkeys(
+            p[2:] if len(p) > 2 and p[1] == "=" and p[0] in CODE_OF.values() else p for p in seen))):
+        if form not in out:
+            out.append(form)
+    return out
+
+
 def judge(talorix, bank_path, queries):
     """Runs `talorix --judge BANK -` on (problem, codes) pairs; returns one
     (verdict, value, meaning) per query."""
@@ -200,10 +220,12 @@ def cross_check(talorix, path, records, solutions, equal_to_solution, read_answe
         if sol is None:
             continue
         for line, code, value, _ in rec.answers:
-            try:
-                cas = equal_to_solution(read_answer(code), sol)
-            except Exception:
-                cas = None  # SymPy cannot read it: nothing to compare
+            cas = None  # SymPy cannot read it: nothing to compare
+            for reading in _readings(code):
+                try:
+                    cas = cas or equal_to_solution(read_answer(reading), sol)
+                except Exception:
+                    pass
             queries.append((n, code))
             about.append(("listed", line, code, value, cas))
         listed = set(code for _, code, _, _ in rec.answers)
