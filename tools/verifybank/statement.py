@@ -419,6 +419,17 @@ def check_relations(rels, sol, text, notes, line, codes):
         if region is None:
             return Verdict("skipped", kind, "SymPy cannot solve the line")
         if not isinstance(region, list):
+            whole = re.search(r"自然数|整数", text)
+            if len(want) == 1 and COUNT_WORDS.search(text) and whole \
+                    and region.inf.is_finite and region.sup.is_finite:
+                lo, hi = sympy.floor(region.inf), sympy.ceiling(region.sup)
+                start = max(lo, 1) if whole.group(0) == "自然数" else lo
+                count = sum(1 for n in range(int(start), int(hi) + 1) if region.contains(n) == sympy.true)
+                if same(want[0], count):
+                    return Verdict("checked", kind)
+                return Verdict("fault", kind, "the typeset line %s holds for %d %s, but #= says %s"
+                               % (describe, count, "natural numbers" if whole.group(0) == "自然数"
+                                  else "integers", want[0]), line)
             if len(want) == 1 and COUNT_WORDS.search(text):
                 return Verdict("skipped", kind, "infinitely many solutions")
             return Verdict("fault", kind, "the typeset line %s has the solutions %s, but #= "

@@ -88,7 +88,8 @@ class Statements(unittest.TestCase):
                                 ("checked", "calculation"), ("checked", "division"),
                                 ("skipped", "equation"), ("checked", "equation"),
                                 ("skipped", "function"), ("checked", "equation"),
-                                ("skipped", "author"), ("skipped", "function")],
+                                ("skipped", "author"), ("skipped", "function"),
+                                ("checked", "inequality")],
         }
         for name, expected in want.items():
             got = verdicts(name)
@@ -111,15 +112,16 @@ class Statements(unittest.TestCase):
             (48, "the typeset expression 5(x+3) with {x: 2} is 25, but #= says 20 (with x = 2 "
                  "from the text)"),
             (64, "the #式 line cannot be read"),
+            (69, "the typeset line 3<rar<4 holds for 6 natural numbers, but #= says 7"),
         ]
         for line, text in expected:
             self.assertRegex(out, re.escape("%s:%d: " % (path, line)) + ".*" + re.escape(text))
-        self.assertIn("6 faults", out)
+        self.assertIn("7 faults", out)
 
     def test_stats_and_skipped_list(self):
         rc, out = run("--stats", "--skipped", os.path.join(HERE, "fixtures", "statements2.DAT"))
         self.assertEqual(rc, 0, out)
-        self.assertIn("statements: 6 checked against #=", out)
+        self.assertIn("statements: 7 checked against #=", out)
         self.assertIn("4 skipped", out)
         self.assertIn("statements2.DAT:83: skipped: #式 なし: 解の比から決まる", out)
         self.assertIn("skipped    1  author: #式 なし", out)

@@ -93,10 +93,9 @@ class Stats:
         faults = self.statement.get("fault", {})
         skipped = self.statement.get("skipped", {})
         none = sum(self.statement.get("none", {}).values())
-        calc_eq = ("calculation", "equation", "inequality", "system", "changed subject", "identity",
-                   "letters given", "function")
-        out.append("statements: %d checked against #= (%s), %d disagree, %d skipped, %d without a "
-                   "typeset line" % (sum(checked.values()), _table(checked),
+        out.append("statements: %d checked against #=%s, %d disagree, %d skipped, %d without a "
+                   "typeset line" % (sum(checked.values()),
+                                     " (%s)" % _table(checked) if checked else "",
                                      sum(faults.values()), sum(skipped.values()), none))
         for key in sorted(skipped, key=lambda k: (-skipped[k], k)):
             out.append("  skipped %4d  %s" % (skipped[key], key))
