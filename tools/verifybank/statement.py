@@ -2,26 +2,29 @@
 with the problem's `#=` line.
 
 What is compared, from the typeset line's shape and the letters:
-  - a calculation (the line ends in `=`): its value; a division whose text asks for the
-    remainder (あまり) or the quotient (商) gives that instead;
+  - a calculation (the line ends in `=`): its value; a division of whole numbers whose text
+    asks for the remainder (あまり) or the quotient (商) gives that; with "√２＝１.４１４として"
+    in the text, the value with that decimal, rounded as far as #= is written;
   - an equation, inequality or system: its real solutions for the letters the #= line answers
-    (its keys for a pair, the letter of a range, the one letter of the line for a value or a
-    set of values, the letter the #= expression leaves out when a relation is to be solved
-    for one letter), or the coefficients that make an equation an identity in its other letter;
-  - an expression without = : only whether #= keeps its value (expanding, factoring, reducing);
-    a differing #= is not a fault, since the text may ask for something else.
-The text may pick some solutions: 正の, 負の, ０以外, 整数, 自然数, もう１つ/他の/残りの解, and
-個数 (the number of real solutions). A text that asks about the solutions (解の和, 解の積, α,
-β, 判別式) or a line with more letters than the #= line answers is skipped with a reason. An
-author's `#式` line makes the comparison possible (the values the text gives, conditions on the
-solutions) or says why there is none (`#式 なし 理由`); see docs/problem-banks.md.
+    (a pair's keys, a range's letter, the one letter of the line for a value or a set of values,
+    the letter a #= expression leaves out when the relation is solved for it), or the
+    coefficients that make an equation an identity in its other letter;
+  - an expression: its value when the text gives the letters' values, the remainder or
+    quotient of a division of polynomials the text asks for, else only whether #= keeps its
+    value (a differing #= is no fault: the text may ask for something else).
+The text gives values ("χ＝３のとき", "点（２，５）") and picks solutions (正の, 負の, ０以外,
+整数, 自然数, "χ＞０", もう１つ/他の/残りの解, 反例, 個数). A text that asks about the solutions
+(解の和, 解の積, α, β, 判別式), a function ｙ＝… the text asks about, or a line with more letters
+than the text and #= fix is skipped with a reason. An author's `#式` line gives values and
+conditions, or says why there is no comparison (`#式 なし 理由`); see docs/problem-banks.md.
 """
 
 import re
 
 import sympy
 
-from bankcodes import Parser, CodeError, LETTERS, OPS, same, set_equal, condition_set
+from bankcodes import (Parser, CodeError, LETTERS, OPS, same, set_equal, condition_set,
+                       parse_solution)
 
 
 class Verdict:
@@ -100,7 +103,6 @@ def _split_top(text):
 
 
 def _sym(text):
-    from bankcodes import parse_solution
     v = parse_solution(text)
     if isinstance(v, (set, dict)):
         raise ValueError("a set or a pair where a value is expected")
@@ -250,7 +252,6 @@ def text_number(text):
     t = text.translate(str.maketrans("０１２３４５６７８９．－＋", "0123456789.-+")).replace(" ", "")
     t = re.sub(r"(\d+)分の(\d+)", r"(\2)/(\1)", t)
     t = re.sub(r"√(\d+(?:\.\d+)?)", r"sqrt(\1)", t)
-    from bankcodes import parse_solution
     return sympy.sympify(parse_solution(t))
 
 
@@ -419,21 +420,7 @@ def check_relations(rels, sol, text, notes, line, codes):
         if region is None:
             return Verdict("skipped", kind, "SymPy cannot solve the line")
         if not isinstance(region, list):
-            whole = re.search(r"自然数|整数", text)
-            if len(want) == 1 and COUNT_WORDS.search(text) and whole \
-                    and region.inf.is_finite and region.sup.is_finite:
-                lo, hi = sympy.floor(region.inf), sympy.ceiling(region.sup)
-                start = max(lo, 1) if whole.group(0) == "自然数" else lo
-                count = sum(1 for n in range(int(start), int(hi) + 1) if region.contains(n) == sympy.true)
-                if same(want[0], count):
-                    return Verdict("checked", kind)
-                return Verdict("fault", kind, "the typeset line %s holds for %d %s, but #= says %s"
-                               % (describe, count, "natural numbers" if whole.group(0) == "自然数"
-                                  else "integers", want[0]), line)
-            if len(want) == 1 and COUNT_WORDS.search(text):
-                return Verdict("skipped", kind, "infinitely many solutions")
-            return Verdict("fault", kind, "the typeset line %s has the solutions %s, but #= "
-                           "says %s" % (describe, region, _fmt(want)), line)
+            return _range(region, want, text, describe, line, kind, bool(eqs))
         ok, note = compare_rows(region, want, text, describe, lambda v: {letter: v}, same)
         if ok:
             return Verdict("checked", kind)
@@ -455,6 +442,44 @@ def check_relations(rels, sol, text, notes, line, codes):
                        "an extreme value, an area…)" % describe)
     return Verdict("skipped", "letters given", "several letters (%s): the text gives the others; "
                    "a #式 line names them" % ", ".join(str(s) for s in ordered))
+
+
+BIGGEST = re.compile(r"最大|いちばん大きい|一番大きい|もっとも大きい")
+SMALLEST = re.compile(r"最小|いちばん小さい|一番小さい|もっとも小さい")
+
+
+def _range(region, want, text, describe, line, kind, equation):
+    """#= against a line that holds on a whole range: the number of whole numbers in it, or
+    its biggest or smallest whole number, where the text asks for them."""
+    whole = re.search(r"自然数|整数", text)
+    if len(want) == 1 and whole:
+        natural = whole.group(0) == "自然数"
+        lo = sympy.ceiling(region.inf) if region.inf.is_finite else None
+        hi = sympy.floor(region.sup) if region.sup.is_finite else None
+        if natural:
+            lo = max(lo, 1) if lo is not None else 1
+        inside = (lambda n: region.contains(n) == sympy.true)
+        name = "natural numbers" if natural else "integers"
+        got = None
+        if COUNT_WORDS.search(text) and lo is not None and hi is not None:
+            got = sum(1 for n in range(int(lo), int(hi) + 1) if inside(n))
+            what = "holds for %d %s" % (got, name)
+        elif BIGGEST.search(text) and hi is not None:
+            got = next((n for n in range(int(hi), int(hi) - 3, -1) if inside(n)), None)
+            what = "has the biggest of its %s %s" % (name, got)
+        elif SMALLEST.search(text) and lo is not None:
+            got = next((n for n in range(int(lo), int(lo) + 3) if inside(n)), None)
+            what = "has the smallest of its %s %s" % (name, got)
+        if got is not None:
+            if same(want[0], got):
+                return Verdict("checked", kind)
+            return Verdict("fault", kind, "the typeset line %s %s, but #= says %s"
+                           % (describe, what, want[0]), line)
+    if not equation:
+        return Verdict("skipped", kind, "the line holds on a range; the text asks for a number "
+                       "in it")
+    return Verdict("fault", kind, "the typeset line %s has the solutions %s, but #= says %s"
+                   % (describe, region, _fmt(want)), line)
 
 
 def _dedup(vals):
