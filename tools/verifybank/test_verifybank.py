@@ -146,6 +146,23 @@ class Statements(unittest.TestCase):
         conds = statement.text_conditions("χ＞０、ｙ≧－２ で")
         self.assertEqual([str(c) for _, c in conds], ["x > 0", "y >= -2"])
 
+    def test_inequalities_that_hold_on_a_range(self):
+        cases = [
+            ("下の不等式をみたす最大の整数χは？", "3x-2<7", "2", "checked"),
+            ("下の不等式をみたす最大の整数χは？", "3x-2<7", "3", "fault"),
+            ("下の不等式をみたす最小の自然数χは？", "2x>5", "3", "checked"),
+            ("下の不等式をみたすいちばん小さい整数は？", "-2x<5", "-2", "checked"),
+            ("下の不等式をみたすχを１つ答えよう。", "2x>5", "4", "skipped"),
+            ("不等式をとこう。", "2x>5", "x > 5/2", "checked"),
+            ("不等式をとこう。", "2x>5", "x > 5", "fault"),
+        ]
+        for text, codes, sol, status in cases:
+            with self.subTest(text=text, sol=sol):
+                rec = bankfile.Record(1)
+                rec.upper.t, rec.lower.g = (2, text), (4, codes)
+                v = statement.check_statement(rec, verifybank.parse_solution(sol))
+                self.assertEqual(v.status, status, v.text)
+
     def test_division_by_a_monomial_and_a_mixed_number(self):
         for codes, value in [("12a2jb/4a", "3*a*b"), ("4a*3ab/6b", "2*a**2"),
                              ("2k4k1k/1k2k1k", "3/2"), ("72/x", "72/x")]:
