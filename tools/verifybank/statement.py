@@ -81,6 +81,7 @@ class Notes:
         self.values = {}  # letter -> value the text gives
         self.equations = []  # further equations (expressions equal to 0)
         self.conditions = []  # inequalities the wanted solutions meet
+        self.from_text = False  # the values were read from the text, not from a #式 line
 
 
 _REL = re.compile(r"(<=|>=|==|!=|=|<|>)")
@@ -239,8 +240,8 @@ _LETTER = {"χ": "x", "ｘ": "x", "ｙ": "y", "ａ": "a", "ｂ": "b", "ｃ": "c"
 _DIGITS = "[０-９0-9]+(?:[．.][０-９0-9]+)?"
 _NUM = r"[－\-]?(?:[０-９0-9]+分の[０-９0-9]+|√?%s)(?:\s*[＋－]\s*√?%s)*" % (_DIGITS, _DIGITS)
 _NOT_AFTER = r"(?<![χｘｙａｂｃ＋－×÷／０-９0-9）)])"
-_ASSIGN = re.compile(_NOT_AFTER + r"([χｘｙａｂｃ])\s*(?:＝|が)\s*(%s)" % _NUM)
-_GIVEN_END = re.compile(r"\s*(のとき|です|となる|になる)")
+_ASSIGN = re.compile(_NOT_AFTER + r"([χｘｙａｂｃ])(?:座標)?\s*(?:＝|が)\s*(%s)" % _NUM)
+_GIVEN_END = re.compile(r"\s*(のとき|です|となる|になる|の点の)")
 _GIVEN_JOIN = re.compile(r"\s*[、，,]\s*")
 _CONDITION = re.compile(_NOT_AFTER + r"([χｘｙａｂｃ])\s*([＞＜≧≦])\s*(%s)(?![０-９0-9≦≧＜＞])" % _NUM)
 _POINT = re.compile(r"点[Ａ-ＺA-Z]?\s*（\s*(%s)\s*[，,、]\s*(%s)\s*）" % (_NUM, _NUM))
@@ -334,6 +335,10 @@ def _lone(rel, letter):
 
 def check_relations(rels, sol, text, notes, line, codes):
     describe = codes.replace("[", " and ")
+    if len(rels) == 1 and (notes.from_text or not notes.values) and not notes.equations:
+        verdict = check_function(rels[0], sol, text, line, describe)
+        if verdict is not None:
+            return verdict
     rels = [r.subs(notes.values) if notes.values else r for r in rels]
     if any(r in (sympy.true, sympy.false) for r in rels):
         if any(r == sympy.false for r in rels):
@@ -442,6 +447,156 @@ def check_relations(rels, sol, text, notes, line, codes):
                        "an extreme value, an area…)" % describe)
     return Verdict("skipped", "letters given", "several letters (%s): the text gives the others; "
                    "a #式 line names them" % ", ".join(str(s) for s in ordered))
+
+
+# ------------------------------------------------------------- questions on a function
+
+_X, _Y = LETTERS["x"], LETTERS["y"]
+_FROM_TO = re.compile(r"(?:χ\s*[＝が]\s*)?(%s)\s*(?:秒後|秒)?\s*から\s*(?:χ\s*＝\s*)?(%s)"
+                      % (_NUM, _NUM))
+_AT = re.compile(r"χ\s*＝\s*(%s)\s*(?:の点|における)|ｆ'\s*（\s*(%s)\s*）" % (_NUM, _NUM))
+_INCREASE = re.compile(r"χの増加量が\s*(%s)" % _NUM)
+_X_RANGE = re.compile(r"(%s)\s*([≦＜])\s*χ\s*([≦＜])\s*(%s)" % (_NUM, _NUM))
+
+
+def _x_at(text):
+    """The χ of the point the text names ("χ＝２ の点", "点（１、１）", "ｆ'（２）")."""
+    m = _AT.search(text)
+    if m:
+        return text_number(m.group(1) or m.group(2))
+    points = list(_POINT.finditer(text))
+    if len(points) == 1:
+        return text_number(points[0].group(1))
+    return None
+
+
+def _x_range(text):
+    m = _X_RANGE.search(text)
+    if not m:
+        return sympy.S.Reals
+    lo, hi = text_number(m.group(1)), text_number(m.group(4))
+    return sympy.Interval(lo, hi, m.group(2) == "＜", m.group(3) == "＜")
+
+
+def _extremes(f, x, kind):
+    """The local maxima or minima of f: [values], None when the second derivative cannot tell."""
+    d1, d2 = sympy.diff(f, x), sympy.diff(f, x, 2)
+    out = []
+    for c in sympy.solveset(d1, x, domain=sympy.S.Reals):
+        curve = d2.subs(x, c)
+        if curve == 0:
+            return None
+        if (curve < 0) == (kind == "max"):
+            out.append(sympy.simplify(f.subs(x, c)))
+    return out
+
+
+def function_answer(f, text, sol):
+    """What the text asks about the function y = f(χ): (what, value), or None when the text asks
+    nothing the verifier knows."""
+    x = _X
+    poly = f.is_polynomial(x)
+    degree = sympy.degree(f, x) if poly else None
+    if "導関数" in text:
+        return "has the derivative", sympy.diff(f, x)
+    if "接線" in text:
+        x0 = _x_at(text)
+        if x0 is None:
+            return None
+        slope = sympy.diff(f, x).subs(x, x0)
+        if "傾き" in text:
+            return "has a tangent of slope", slope
+        return "has the tangent ｙ =", sympy.expand(slope * (x - x0) + f.subs(x, x0))
+    if re.search(r"ｆ'", text):
+        x0 = _x_at(text)
+        return None if x0 is None else ("has f'(%s) =" % x0, sympy.diff(f, x).subs(x, x0))
+    if re.search(r"変化の割合|変化率|平均の速さ", text):
+        m = _FROM_TO.search(text)
+        if m:
+            a, b = text_number(m.group(1)), text_number(m.group(2))
+            return "changes from χ = %s to %s at the rate" % (a, b), (f.subs(x, b) - f.subs(x, a)) / (b - a)
+        if degree == 1:
+            return "changes at the rate", sympy.diff(f, x)
+        return None
+    m = _INCREASE.search(text)
+    if m and degree == 1:
+        d = text_number(m.group(1))
+        return "grows by χ %s at ｙ +" % d, sympy.diff(f, x) * d
+    if "傾き" in text and degree == 1 and "χ座標" not in text:
+        return "has the slope", sympy.diff(f, x)
+    if "切片" in text and "χ切片" not in text and poly:
+        return "has the intercept", f.subs(x, 0)
+    if re.search(r"χ軸との(共有点|交点)", text) and "χ座標" in text:
+        return "meets the χ axis at χ =", sorted(
+            sympy.solveset(f, x, domain=sympy.S.Reals), key=lambda v: sympy.N(v)) \
+            if isinstance(sympy.solveset(f, x, domain=sympy.S.Reals), sympy.FiniteSet) else None
+    if degree == 2:
+        a, b = sympy.Poly(f, x).all_coeffs()[:2]
+        h = -b / (2 * a)
+        vertex = {x: h, _Y: sympy.simplify(f.subs(x, h))}
+        if "頂点" in text:
+            if "ｙ座標" in text:
+                return "has its vertex at ｙ =", vertex[_Y]
+            if "χ座標" in text:
+                return "has its vertex at χ =", vertex[x]
+            return "has the vertex", vertex
+        if "軸" in text and "χ軸" not in text and "ｙ軸" not in text:
+            return "has the axis χ =", h
+    for word, kind in (("極大値", "max"), ("極小値", "min")):
+        if word in text:
+            found = _extremes(f, x, kind)
+            return None if found is None else ("has the local %sima" % kind, found)
+    for word, kind in (("最大値", "max"), ("最小値", "min")):
+        if word in text:
+            from sympy.calculus.util import maximum, minimum
+            domain = _x_range(text)
+            value = (maximum if kind == "max" else minimum)(f, x, domain)
+            return "has on %s the %simum" % (domain, kind), value
+    if "変域" in text and isinstance(sol, (sympy.Rel, sympy.And)):
+        domain = _x_range(text)
+        if domain == sympy.S.Reals:
+            return None
+        from sympy.calculus.util import function_range
+        return "takes on %s the values" % domain, function_range(f, x, domain)
+    return None
+
+
+def check_function(rel, sol, text, line, describe):
+    """A question on a function ｙ＝f(χ) the verifier knows (a derivative, a tangent, a rate of
+    change, a slope, an intercept, where it meets the χ axis, a vertex, an axis, extreme
+    values, a range): None when the line is no such function or the text asks another thing."""
+    if not isinstance(rel, sympy.Eq) or rel.free_symbols != {_X, _Y} or not _lone(rel, _Y):
+        return None
+    f = rel.rhs if rel.lhs == _Y else rel.lhs
+    try:
+        asked = function_answer(f, text, sol)
+    except (ValueError, NotImplementedError, TypeError, ZeroDivisionError):
+        return Verdict("skipped", "function", "SymPy could not answer the question on %s"
+                       % describe)
+    if asked is None or asked[1] is None:
+        return None
+    what, value = asked
+    if isinstance(value, sympy.Set):
+        ok = isinstance(sol, (sympy.Rel, sympy.And)) and condition_set(sol) is not None and \
+            condition_set(sol) == value.subs(_X, sympy.Symbol("y", real=True))
+        if not ok and condition_set(sol) is not None:
+            ok = sympy.simplify(sympy.Complement(condition_set(sol), value)) == sympy.S.EmptySet \
+                and sympy.simplify(sympy.Complement(value, condition_set(sol))) == sympy.S.EmptySet
+    elif isinstance(value, dict):
+        ok = isinstance(sol, dict) and set(sol) == set(value) and all(
+            same(sol[k], value[k]) for k in value)
+    elif isinstance(value, list):
+        want = _values(sol)
+        ok = want is not None and set_equal(want, value)
+    elif isinstance(sol, (set, dict)) or isinstance(sol, (sympy.Rel, sympy.And, sympy.Or)):
+        ok = False
+    else:
+        ok = same(value, sol)
+    if ok:
+        return Verdict("checked", "function")
+    return Verdict("fault", "function", "the function %s %s %s, but #= says %s"
+                   % (describe, what, _fmt(value), _fmt(sol) if isinstance(sol, (set, dict))
+                      else sol), line)
 
 
 BIGGEST = re.compile(r"最大|いちばん大きい|一番大きい|もっとも大きい")
@@ -660,6 +815,7 @@ def check_statement(rec, sol):
     given = ""
     if not notes.values and not notes.equations:
         notes.values = text_values(text) or {}
+        notes.from_text = bool(notes.values)
         if notes.values:
             given = " (with %s from the text)" % ", ".join(
                 "%s = %s" % (k, notes.values[k]) for k in sorted(notes.values, key=str))

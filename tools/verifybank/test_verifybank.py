@@ -118,6 +118,17 @@ class Statements(unittest.TestCase):
             self.assertRegex(out, re.escape("%s:%d: " % (path, line)) + ".*" + re.escape(text))
         self.assertIn("7 faults", out)
 
+    def test_questions_on_a_function(self):
+        got = verdicts("functions.DAT")
+        self.assertEqual([v.status for v in got], ["checked"] * 8 + ["fault"] * 2,
+                         [v.text for v in got])
+        path = os.path.join(HERE, "fixtures", "functions.DAT")
+        rc, out = run(path)
+        self.assertIn("%s:86: the function y=x3j-3x has the local maxima {2}, but #= says -2"
+                      % path, out)
+        self.assertIn("%s:96: the function y=x2j-2x-3 meets the χ axis at χ = {-1, 3}, but #= "
+                      "says 3" % path, out)
+
     def test_stats_and_skipped_list(self):
         rc, out = run("--stats", "--skipped", os.path.join(HERE, "fixtures", "statements2.DAT"))
         self.assertEqual(rc, 0, out)
