@@ -9,12 +9,15 @@ What is compared, from the typeset line's shape and the letters:
     (a pair's keys, a range's letter, the one letter of the line for a value or a set of values,
     the letter a #= expression leaves out when the relation is solved for it), or the
     coefficients that make an equation an identity in its other letter;
+  - a function ｙ＝f(χ) whose text asks a question the verifier knows (a derivative, a
+    tangent, a rate of change, a slope, an intercept, zeros, a vertex, an axis, extreme values,
+    a range): the answer worked out here;
   - an expression: its value when the text gives the letters' values, the remainder or
     quotient of a division of polynomials the text asks for, else only whether #= keeps its
     value (a differing #= is no fault: the text may ask for something else).
 The text gives values ("χ＝３のとき", "点（２，５）") and picks solutions (正の, 負の, ０以外,
 整数, 自然数, "χ＞０", もう１つ/他の/残りの解, 反例, 個数). A text that asks about the solutions
-(解の和, 解の積, α, β, 判別式), a function ｙ＝… the text asks about, or a line with more letters
+(解の和, 解の積, α, β, 判別式), another question on a function, or a line with more letters
 than the text and #= fix is skipped with a reason. An author's `#式` line gives values and
 conditions, or says why there is no comparison (`#式 なし 理由`); see docs/problem-banks.md.
 """
