@@ -259,10 +259,8 @@ def text_number(text):
     return sympy.sympify(parse_solution(t))
 
 
-def text_values(text):
-    """The letters' values the text gives before のとき, です, となる, になる ("χ＝３のとき",
-    "ａ＝３、ｂ＝４のとき") and the one point it names ("点（２，５）"): {letter: value}, or
-    None when it gives a letter two values."""
+def text_steps(text):
+    """The values the text gives, in its order: [(letter, value)], None when one is unreadable."""
     found = list(_ASSIGN.finditer(text))
     accepted = [False] * len(found)
     for i in range(len(found) - 1, -1, -1):
@@ -273,26 +271,71 @@ def text_values(text):
             j = _GIVEN_JOIN.match(text, end)
             if j and i + 1 < len(found) and found[i + 1].start() == j.end() and accepted[i + 1]:
                 accepted[i] = True
+    steps = []
+    try:
+        points = list(_POINT.finditer(text))
+        if len(points) == 1:
+            steps += [(LETTERS["x"], text_number(points[0].group(1))),
+                      (LETTERS["y"], text_number(points[0].group(2)))]
+        for ok, m in zip(accepted, found):
+            if ok:
+                steps.append((LETTERS[_LETTER[m.group(1)]], text_number(m.group(2))))
+    except Exception:
+        return None
+    return steps
+
+
+def text_values(text):
+    """The letters' values the text gives before のとき, です, となる, になる ("χ＝３のとき",
+    "ａ＝３、ｂ＝４のとき") and the one point it names ("点（２，５）"): {letter: value}, or
+    None when it gives a letter two values."""
+    steps = text_steps(text)
+    if steps is None:
+        return None
     values = {}
-    points = list(_POINT.finditer(text))
-    if len(points) == 1:
-        try:
-            values = {LETTERS["x"]: text_number(points[0].group(1)),
-                      LETTERS["y"]: text_number(points[0].group(2))}
-        except Exception:
-            return None
-    for ok, m in zip(accepted, found):
-        if not ok:
-            continue
-        letter = LETTERS[_LETTER[m.group(1)]]
-        try:
-            v = text_number(m.group(2))
-        except Exception:
-            return None
+    for letter, v in steps:
         if letter in values and not same(values[letter], v):
             return None
         values[letter] = v
     return values
+
+
+def check_two_steps(rel, sol, text, line, describe):
+    """"χ＝４のときｙ＝６です。χ＝１０のときのｙの値は？": the first values fix the line's
+    constant, the later ones ask for the remaining letter. None when the text is not so."""
+    steps = text_steps(text)
+    if not steps or not isinstance(rel, sympy.Eq):
+        return None
+    first = {}
+    k = 0
+    while k < len(steps) and steps[k][0] not in first:
+        first[steps[k][0]] = steps[k][1]
+        k += 1
+    later = dict(steps[k:])
+    if not later or len(later) != len(steps) - k:
+        return None
+    unknown = rel.free_symbols - set(first)
+    if len(unknown) != 1:
+        return None
+    constant = unknown.pop()
+    fixed = sympy.solve(rel.subs(first), constant)
+    if len(fixed) != 1:
+        return None
+    asked = rel.free_symbols - set(later) - {constant}
+    if len(asked) != 1:
+        return None
+    letter = asked.pop()
+    found = sympy.solve(rel.subs(later).subs(constant, fixed[0]), letter)
+    want = _values(sol)
+    if want is None or not found:
+        return None
+    given = ", ".join("%s = %s" % (a, b) for a, b in steps)
+    if set_equal(found, want):
+        return Verdict("checked", "values given")
+    return Verdict("fault", "values given", "the typeset line %s with %s (from the text) gives %s "
+                   "= %s, but #= says %s" % (describe, given, letter, _fmt(found) if len(found) > 1
+                                             else found[0], _fmt(want) if len(want) > 1
+                                             else want[0]), line)
 
 
 def text_conditions(text):
@@ -340,6 +383,8 @@ def check_relations(rels, sol, text, notes, line, codes):
     describe = codes.replace("[", " and ")
     if len(rels) == 1 and (notes.from_text or not notes.values) and not notes.equations:
         verdict = check_function(rels[0], sol, text, line, describe)
+        if verdict is None and not notes.values:
+            verdict = check_two_steps(rels[0], sol, text, line, describe)
         if verdict is not None:
             return verdict
     rels = [r.subs(notes.values) if notes.values else r for r in rels]

@@ -174,6 +174,22 @@ class Statements(unittest.TestCase):
                 v = statement.check_statement(rec, verifybank.parse_solution(sol))
                 self.assertEqual(v.status, status, v.text)
 
+    def test_values_in_two_steps(self):
+        cases = [
+            ("ｙはχに比例し、χ＝４のときｙ＝６です。χ＝１０のときのｙの値は？", "y=ax", "15", "checked"),
+            ("ｙはχに比例し、χ＝－６のときｙ＝９です。ｙ＝－１２となるχの値は？", "y=ax", "8", "checked"),
+            ("ｙはχに反比例し、χ＝４のときｙ＝３です。χ＝６のときのｙの値は？", "y=kxkak", "2",
+             "checked"),
+            ("ｙはχに反比例し、χ＝４のときｙ＝３です。χ＝６のときのｙの値は？", "y=kxkak", "3",
+             "fault"),
+        ]
+        for text, codes, sol, status in cases:
+            with self.subTest(text=text, sol=sol):
+                rec = bankfile.Record(1)
+                rec.upper.t, rec.lower.g = (2, text), (4, codes)
+                v = statement.check_statement(rec, verifybank.parse_solution(sol))
+                self.assertEqual((v.status, v.kind), (status, "values given"), v.text)
+
     def test_division_by_a_monomial_and_a_mixed_number(self):
         for codes, value in [("12a2jb/4a", "3*a*b"), ("4a*3ab/6b", "2*a**2"),
                              ("2k4k1k/1k2k1k", "3/2"), ("72/x", "72/x")]:
