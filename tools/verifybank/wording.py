@@ -88,7 +88,8 @@ def bank_grade(bank):
 # end of the row before, even past its 24th column.
 NOTEBOOK_COLUMNS = 24
 NOTEBOOK_ROWS = 3
-NO_ROW_START = "。、，．・：；！？」』）】〕〉》…‥ー"
+# The same characters as the notebook's rows (a row the verifier counts must be the row shown).
+NO_ROW_START = "。、！？」』）…，．・：；ー～!?)],."
 
 
 def half_width(ch):
