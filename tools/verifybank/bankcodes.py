@@ -335,11 +335,13 @@ def equal_to_solution(items, sol):
         return False
 
 
-def set_equal(got, want):
+def set_equal(got, want, equal=None):
+    """The two lists hold the same values, each as often (by `equal`, else by value)."""
+    equal = equal or same
     left = list(want)
     for g in got:
         for k, w in enumerate(left):
-            if same(g, w):
+            if equal(g, w):
                 del left[k]
                 break
         else:

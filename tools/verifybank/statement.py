@@ -206,15 +206,7 @@ def _pick(text, rows, env):
 def compare_rows(rows, want, text, describe, env, equal):
     """rows: every solution the line has; want: those #= names. -> (ok, fault)."""
     def same_rows(a, b):
-        left = list(b)
-        for x in a:
-            for k, y in enumerate(left):
-                if equal(x, y):
-                    del left[k]
-                    break
-            else:
-                return False
-        return not left
+        return set_equal(a, b, equal)
 
     if same_rows(rows, want):
         return True, ""
