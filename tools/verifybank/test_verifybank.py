@@ -260,6 +260,21 @@ class Wording(unittest.TestCase):
         self.assertEqual(wording.notebook_rows(a * 24 + "。い"), [a * 24 + "。", "い"])
 
 
+class JudgeWiring(unittest.TestCase):
+    """The cross-check with the game's judge runs over a bank's records (a stand-in judge that
+    reads nothing as the solution, so every right answer is named)."""
+
+    def test_cross_check_reaches_every_right_answer(self):
+        with tempfile.TemporaryDirectory() as d:
+            stub = write(d, "judge", "#!%s\nimport sys\nfor line in sys.stdin:\n"
+                         "    print('不正解\\t別の値\\t')\n" % sys.executable)
+            os.chmod(stub, 0o755)
+            path = os.path.join(HERE, "fixtures", "good.DAT")
+            rc, out = run("--judge", stub, path)
+        self.assertEqual(rc, 1, out)
+        self.assertIn("%s:8: the game's judge does not read the right answer k5k3k" % path, out)
+
+
 class Codes(unittest.TestCase):
     EQUAL = [
         ("85", "85"), ("-8", "-8"), ("0.08", "2/25"), ("k3k2k", "2/3"), ("-k2k1k", "-1/2"),

@@ -204,10 +204,9 @@ def check_bank(path, faults, warnings, stats, options=None, skipped=None):
     return bank
 
 
-def cross_check_bank(talorix, path, faults):
-    """The game's own judge against SymPy, for one bank (see judgecheck.py)."""
+def cross_check_bank(talorix, path, records, faults):
+    """The game's own judge against SymPy, for one bank's records (see judgecheck.py)."""
     import judgecheck
-    records = read_bank(path, [])
     solutions = {}
     for rec in records:
         try:
@@ -284,9 +283,9 @@ def main(argv):
             faults.append((p, 0, "no such file or folder"))
             continue
         for f in files:
-            check_bank(f, faults, warnings, stats, o, skipped)
+            bank = check_bank(f, faults, warnings, stats, o, skipped)
             if talorix:
-                cross_check_bank(talorix, f, faults)
+                cross_check_bank(talorix, f, bank.records, faults)
     if not o.quiet:
         for path, line, msg in warnings:
             print("%s:%d: warning: %s" % (path, line, msg))
