@@ -104,9 +104,9 @@ NotebookWindow::NotebookWindow(Game& g)
 
   // The left page: the list of missed problems.
   add(label("Label1", QStringLiteral("まちがえた問題"), 8, 6, 168, 20)).bold = true;
-  Control& list = add(MakeControl("List1", ControlKind::List, T(8), T(28), T(168), T(300)));
+  Control& list = add(MakeControl("List1", ControlKind::List, T(8), T(28), T(168), T(340)));
   list.fontSize = 11.25;
-  add(label("count", QString(), 8, 334, 168, 40, 11.25)).wordWrap = true;
+  add(label("count", QString(), 8, 374, 168, 60, 11.25)).wordWrap = true;
 
   // The right page: the chosen problem.
   add(label("title", QString(), 184, 6, 464, 20)).bold = true;
@@ -185,6 +185,7 @@ NotebookWindow::NotebookWindow(Game& g)
     entries_ = notebook::Collect(r.lines, reviews_);
   }
   fillList();
+  ctrl(QStringLiteral("empty")).visible = entries_.empty();
   if (!entries_.empty()) {
     select(0);
   } else {
@@ -221,7 +222,7 @@ void NotebookWindow::fillList() {
   const int waiting = int(entries_.size()) - done;
   ctrl(QStringLiteral("count")).caption =
       entries_.empty() ? QString()
-                       : QStringLiteral("のこり %1 問　復習ずみ %2 問\n◎ は復習ずみ").arg(waiting).arg(done);
+                       : QStringLiteral("のこり %1 問\n復習ずみ %2 問（◎）").arg(waiting).arg(done);
 }
 
 void NotebookWindow::select(int i) {
