@@ -25,6 +25,9 @@ warnings); exit status 1 when there is a fault, 0 otherwise.
   --groups N        also require the files MON1.DAT .. MON<N>.DAT in each folder
   --stats           print the number of files, problems, right and wrong answers
   --quiet-warnings  leave out the layout warnings
+  --judge TALORIX   also ask the game's own judge (the talorix program) about every listed
+                    answer and the natural forms of every solution; fail where it and SymPy
+                    disagree, or where a natural form of a right answer would cost hit points
 
 Solution lines use SymPy syntax: `#= 56`, `#= 3/4`, `#= 2*sqrt(3)`,
 `#= x**2 + 8*x + 15`, `#= {2, 3}` (a set of solutions), `#= {x: 4, y: 3}`
@@ -563,6 +566,22 @@ def check_bank(path, faults, warnings, stats):
                                % (code, rec.solution)))
 
 
+def cross_check_bank(talorix, path, faults):
+    """The game's own judge against SymPy, for one bank (see judgecheck.py)."""
+    import judgecheck
+    records = read_bank(path, [])
+    solutions = {}
+    for rec in records:
+        try:
+            solutions[id(rec)] = parse_solution(rec.solution) if rec.solution else None
+        except Exception:
+            solutions[id(rec)] = None
+    try:
+        judgecheck.cross_check(talorix, path, records, solutions, equal_to_solution, read_answer, faults)
+    except (OSError, RuntimeError, ValueError) as e:
+        faults.append((path, 0, "the game's judge could not be asked: %s" % e))
+
+
 def bank_files(folder):
     names = []
     for name in os.listdir(folder):
@@ -575,6 +594,7 @@ def bank_files(folder):
 def main(argv):
     args = argv[1:]
     groups = 0
+    talorix = None
     show_stats = False
     quiet = False
     paths = []
@@ -592,6 +612,11 @@ def main(argv):
             show_stats = True
         elif a == "--quiet-warnings":
             quiet = True
+        elif a == "--judge":
+            if not args:
+                sys.stderr.write("verifybank: --judge needs the talorix program\n")
+                return 2
+            talorix = args.pop(0)
         elif a.startswith("-"):
             sys.stderr.write("verifybank: unknown option %s (see --help)\n" % a)
             return 2
@@ -614,6 +639,8 @@ def main(argv):
             continue
         for f in files:
             check_bank(f, faults, warnings, stats)
+            if talorix:
+                cross_check_bank(talorix, f, faults)
     if not quiet:
         for path, line, msg in warnings:
             print("%s:%d: warning: %s" % (path, line, msg))
