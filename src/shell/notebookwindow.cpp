@@ -4,6 +4,7 @@
 
 #include "battle/battlewindow.h"
 #include "battle/typeset.h"
+#include "battle/valuejudge.h"
 #include "events/message.h"
 #include "media/sound.h"
 #include "shell/game.h"
@@ -362,8 +363,18 @@ void NotebookWindow::judge() {
     PlayEffect(g_, QStringLiteral("1"));
     msg.caption = QStringLiteral("ちがうよ。") + ReplaceHeroMark(g_, p.record.answerMessages[found]);
   } else {
-    PlayEffect(g_, QStringLiteral("24"));
-    msg.caption = QStringLiteral("ちがうようだ。\nもう一度考えてみよう。");
+    QStringList rights;
+    for (int i = 1; i <= places; ++i)
+      if (p.record.answerValues[i] == -1 && !p.record.answerTexts[i].isEmpty()) rights << p.record.answerTexts[i];
+    if (valuejudge::SameAsAny(typed, rights)) {
+      // The value is right; the form is not the one asked for: the battle's hint, no mark.
+      PlayEffect(g_, QStringLiteral("25"));
+      msg.foreColor = kInk;
+      msg.caption = QStringLiteral("値は合っているよ。でも形がちがう。\n") + valuejudge::FormHint(typed, rights);
+    } else {
+      PlayEffect(g_, QStringLiteral("24"));
+      msg.caption = QStringLiteral("ちがうようだ。\nもう一度考えてみよう。");
+    }
   }
   ClearTypesetCanvas(s, kAnswerTarget);
   TypesetCode(s, QChar(), kAnswerTarget);
