@@ -27,23 +27,6 @@ const char* const kDateFormat = "yyyy-MM-dd HH:mm:ss";
 
 QString NoteHeader() { return QStringLiteral("日時,問題のレベル,グループ,問題"); }
 
-// The record writes control codes of an answer as \r \b \\; the engine wants them back.
-QString AnswerCodes(const QString& text) {
-  QString out;
-  for (int i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\\' && i + 1 < text.size()) {
-      const QChar n = text[i + 1];
-      if (n == u'r') out += QChar(13), ++i;
-      else if (n == u'b') out += QChar(8), ++i;
-      else if (n == u'\\') out += u'\\', ++i;
-      else out += text[i];
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 bool InkBox(const QImage& img, QRect* box) {
   QRect b;
   for (int y = 0; y < img.height(); ++y) {
@@ -102,6 +85,22 @@ QImage Cropped(const QImage& img, int margin) {
 }
 
 }  // namespace
+
+QString AnswerCodes(const QString& text) {
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\\' && i + 1 < text.size()) {
+      const QChar n = text[i + 1];
+      if (n == u'r') out += QChar(13), ++i;
+      else if (n == u'b') out += QChar(8), ++i;
+      else if (n == u'\\') out += u'\\', ++i;
+      else out += text[i];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 
 bool Missed(record::Verdict v) {
   using record::Verdict;

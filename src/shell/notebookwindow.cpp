@@ -74,19 +74,6 @@ QImage AnswerPicture(const QImage& box) {
   return box.copy(4, y0, kAnswerW, kAnswerH);
 }
 
-QString AnswerCodesOf(const QString& recordText) {
-  QString out;
-  for (int i = 0; i < recordText.size(); ++i) {
-    if (recordText[i] == u'\\' && i + 1 < recordText.size()) {
-      const QChar n = recordText[++i];
-      out += n == u'r' ? QChar(13) : n == u'b' ? QChar(8) : n;
-    } else {
-      out += recordText[i];
-    }
-  }
-  return out;
-}
-
 const char* const kReviewControls[] = {"Label3", "mine", "mineText", "Label4", "right", "Label5", "note"};
 
 }  // namespace
@@ -259,7 +246,7 @@ void NotebookWindow::select(int i) {
   }
 
   // The last wrong answer, or how the turn ended without one.
-  const QString mine = AnswerCodesOf(e.lastAnswer);
+  const QString mine = notebook::AnswerCodes(e.lastAnswer);
   mine_ = mine.isEmpty() ? QImage() : AnswerPicture(painter_.answerBox(mine));
   Control& mineText = ctrl(QStringLiteral("mineText"));
   mineText.caption = mine.isEmpty() ? (e.lastVerdict == record::Verdict::TimeUp ? QStringLiteral("（答えないうちに時間切れ）")
