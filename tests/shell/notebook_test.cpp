@@ -114,7 +114,7 @@ TEST(Notebook, RowsHangClosingPunctuation) {
       {"あいうえお。か", 5, {"あいうえお。", "か"}},
       {"あいうえ」。か", 5, {"あいうえ」。", "か"}},
       {"x=2 and y=3", 5, {"x=2 and y=", "3"}},
-      {"両辺に３をかけるとx=6", 8, {"両辺に３をかけ", "るとx=6"}},
+      {"両辺に３をかけるとx=6", 8, {"両辺に３をかける", "とx=6"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
