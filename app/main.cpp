@@ -37,6 +37,7 @@
 #include "ui/qtadapters.h"
 #include "ui/scaledstyle.h"
 #include "ui/script.h"
+#include "world/gradeband.h"
 #include "world/mapcheck.h"
 #include "world/render.h"
 #include "world/solver.h"
@@ -101,9 +102,11 @@ int runCheck(const QString& gameDir, bool installed) {
   const WorldOptions options;
   const WorldReport w = CheckWorld(gameDir, options);
   for (const DataError& e : w.faults) out << e.toString() << '\n';
+  const GradeOrder grades = CheckGradeOrder(gameDir, w);
+  for (const DataError& e : grades.faults) out << e.toString() << '\n';
   out << QStringLiteral("== 世界の検査 ==") << '\n';
   for (const QString& line : w.summary(options)) out << line << '\n';
-  clean = clean && w.faults.empty() && w.completable;
+  clean = clean && w.faults.empty() && w.completable && grades.faults.empty();
   out.flush();
   return clean ? 0 : 1;
 }
@@ -118,6 +121,10 @@ int runSolve(const QString& gameDir) {
   if (w.completable) {
     out << QStringLiteral("== 道順 ==") << '\n';
     for (const QString& line : w.route) out << line << '\n';
+    const GradeOrder grades = CheckGradeOrder(gameDir, w);
+    out << QStringLiteral("== 道順で出会う問題の学年 ==") << '\n';
+    for (const QString& line : grades.lines) out << line << '\n';
+    for (const DataError& e : grades.faults) out << e.toString() << '\n';
   }
   out << QStringLiteral("== 世界の検査 ==") << '\n';
   for (const QString& line : w.summary(options)) out << line << '\n';
