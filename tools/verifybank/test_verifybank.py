@@ -259,6 +259,13 @@ class Wording(unittest.TestCase):
                 self.assertEqual(len(wording.notebook_rows(text)), rows)
         self.assertEqual(wording.notebook_rows(a * 24 + "。い"), [a * 24 + "。", "い"])
 
+    def test_rows_hang_what_the_notebook_hangs(self):
+        source = os.path.join(HERE, "..", "..", "src", "shell", "notebook.cpp")
+        with open(source, encoding="utf-8") as f:
+            m = re.search(r'kClosing = QStringLiteral\("([^"]*)"\)', f.read())
+        self.assertIsNotNone(m, "the notebook's closing characters")
+        self.assertEqual(set(wording.NO_ROW_START), set(m.group(1)))
+
 
 class JudgeWiring(unittest.TestCase):
     """The cross-check with the game's judge runs over a bank's records (a stand-in judge that
