@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,12 +175,15 @@ bool ParseWhen(QStringView s, QDateTime* out) {
   return true;
 }
 
-// The header, whatever the separator.
+// The header, whatever the separator and whether its fields are quoted.
 bool IsHeader(QStringView line, QChar sep) {
-  static const QString comma = HeaderLine();
-  if (sep == u',') return line == comma;
-  static QString tab = QString(comma).replace(u',', u'\t');
-  return line == tab;
+  static const QStringList names = HeaderLine().split(u',');
+  Field f[kMostFields];
+  int n = 0;
+  if (!SplitCsv(line, sep, f, &n) || n < names.size()) return false;
+  for (int i = 0; i < n; ++i)
+    if (i < names.size() ? FieldText(f[i], false).trimmed() != names[i] : !f[i].text.trimmed().isEmpty()) return false;
+  return true;
 }
 
 bool OnlySeparators(QStringView line, QChar sep) {
@@ -191,30 +195,23 @@ bool OnlySeparators(QStringView line, QChar sep) {
 // How the bytes of a record are turned into text.
 enum class Encoding { Utf8, Cp932, Utf16LE, Utf16BE };
 
-Encoding Detect(QByteArray* head) {
-  if (head->startsWith(kBom)) {
-    head->remove(0, 3);
-    return Encoding::Utf8;
-  }
-  if (head->startsWith("\xFF\xFE")) {
-    head->remove(0, 2);
-    return Encoding::Utf16LE;
-  }
-  if (head->startsWith("\xFE\xFF")) {
-    head->remove(0, 2);
-    return Encoding::Utf16BE;
-  }
+// The encoding of a record from its first bytes; returns the length of its byte order mark.
+qsizetype Detect(QByteArrayView head, Encoding* e) {
+  if (head.startsWith(kBom)) return *e = Encoding::Utf8, 3;
+  if (head.startsWith("\xFF\xFE")) return *e = Encoding::Utf16LE, 2;
+  if (head.startsWith("\xFE\xFF")) return *e = Encoding::Utf16BE, 2;
   // Without a mark: UTF-8 when the start reads as UTF-8 (Japanese text in code page 932 never
   // does for long), otherwise the spreadsheet's code page 932.
-  QByteArray probe = head->left(1 << 16);
-  if (probe.size() == (1 << 16)) probe.truncate(qMax(0, int(probe.lastIndexOf('\n')) + 1));
+  QByteArrayView probe = head.first(qMin<qsizetype>(head.size(), 1 << 16));
+  if (probe.size() == (1 << 16)) probe = probe.first(qMax<qsizetype>(0, probe.lastIndexOf('\n') + 1));
   auto decoder = QStringDecoder(QStringDecoder::Utf8);
   (void)QString(decoder(probe));
-  return decoder.hasError() ? Encoding::Cp932 : Encoding::Utf8;
+  *e = decoder.hasError() ? Encoding::Cp932 : Encoding::Utf8;
+  return 0;
 }
 
 // Where the text of `bytes` may be cut so that no character is split: after the last line end.
-qsizetype CutAfterLastLineEnd(const QByteArray& bytes, Encoding e) {
+qsizetype CutAfterLastLineEnd(QByteArrayView bytes, Encoding e) {
   if (e == Encoding::Utf16LE || e == Encoding::Utf16BE) {
     for (qsizetype i = (bytes.size() & ~qsizetype(1)) - 2; i >= 0; i -= 2) {
       const char lo = e == Encoding::Utf16LE ? bytes[i] : bytes[i + 1];
@@ -230,7 +227,7 @@ qsizetype CutAfterLastLineEnd(const QByteArray& bytes, Encoding e) {
 }
 
 // Just after the first line end of `bytes`; 0 when there is none.
-qsizetype FirstLineEnd(const QByteArray& bytes, Encoding e) {
+qsizetype FirstLineEnd(QByteArrayView bytes, Encoding e) {
   if (e == Encoding::Utf16LE || e == Encoding::Utf16BE) {
     for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
       const char lo = e == Encoding::Utf16LE ? bytes[i] : bytes[i + 1];
@@ -244,22 +241,31 @@ qsizetype FirstLineEnd(const QByteArray& bytes, Encoding e) {
   return 0;
 }
 
-QString Decode(const QByteArray& bytes, Encoding e) {
+// Decodes into `out`, whose buffer is used again from chunk to chunk.
+const QString& Decode(QByteArrayView bytes, Encoding e, QString* out) {
   switch (e) {
-    case Encoding::Utf8: return QString::fromUtf8(bytes);
-    case Encoding::Cp932: return cp932::decode(bytes);
+    case Encoding::Utf8: {
+      out->resize(bytes.size());
+      QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+      const QChar* end = decoder.appendToBuffer(out->data(), bytes);
+      out->truncate(end - out->constData());
+      break;
+    }
+    case Encoding::Cp932:
+      *out = cp932::decode(QByteArray::fromRawData(bytes.data(), bytes.size()));
+      break;
     case Encoding::Utf16LE:
     case Encoding::Utf16BE: {
-      QString s(bytes.size() / 2, Qt::Uninitialized);
-      char16_t* out = reinterpret_cast<char16_t*>(s.data());
-      const uchar* in = reinterpret_cast<const uchar*>(bytes.constData());
+      out->resize(bytes.size() / 2);
+      char16_t* to = reinterpret_cast<char16_t*>(out->data());
+      const uchar* in = reinterpret_cast<const uchar*>(bytes.data());
       const bool le = e == Encoding::Utf16LE;
-      for (qsizetype i = 0; i < s.size(); ++i)
-        out[i] = le ? char16_t(in[2 * i] | in[2 * i + 1] << 8) : char16_t(in[2 * i] << 8 | in[2 * i + 1]);
-      return s;
+      for (qsizetype i = 0; i < out->size(); ++i)
+        to[i] = le ? char16_t(in[2 * i] | in[2 * i + 1] << 8) : char16_t(in[2 * i] << 8 | in[2 * i + 1]);
+      break;
     }
   }
-  return QString();
+  return *out;
 }
 
 // A line longer than this is no record line: it is skipped without being held whole.
@@ -282,7 +288,6 @@ ReadSummary ForEachLine(const QString& path, const RawLine& each, const std::ato
   Encoding enc = Encoding::Utf8;
   bool started = false, firstLine = true;
   QChar sep = u',';
-  QByteArray pending;
   bool skippingLong = false;
   auto lines = [&](const QString& text, bool atEnd) {
     const qsizetype size = text.size();
@@ -317,52 +322,61 @@ ReadSummary ForEachLine(const QString& path, const RawLine& each, const std::ato
       }
     }
   };
-  QByteArray chunk(kChunk, Qt::Uninitialized);
+  // One buffer, read into behind what is left of the last read; only whole lines are decoded.
+  std::vector<char> buf(2 * size_t(kChunk));
+  qsizetype have = 0;
+  QString text;
   for (;;) {
     if (cancel && cancel->load()) {
       r.cancelled = true;
       break;
     }
-    const ssize_t n = ::read(fd, chunk.data(), size_t(kChunk));
+    if (qsizetype(buf.size()) - have < kChunk) buf.resize(size_t(have + kChunk));
+    const ssize_t n = ::read(fd, buf.data() + have, size_t(kChunk));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       r.refused = slotfiles::Reason(errno, path);
       break;
     }
-    if (n == 0) {
-      if (!started) enc = Detect(&pending);
-      if (skippingLong) r.tornLast = true;
-      else if (!pending.isEmpty()) lines(Decode(pending, enc), true);
-      break;
-    }
-    pending.append(chunk.constData(), n);
-    if (!started) {
-      if (pending.size() < 3) continue;
-      enc = Detect(&pending);
+    qsizetype from = 0;
+    have += n;
+    if (!started && (n == 0 || have >= 3)) {
+      from = Detect(QByteArrayView(buf.data(), have), &enc);
       started = true;
     }
+    if (n == 0) {
+      if (skippingLong) r.tornLast = true;
+      else if (have > from) lines(Decode(QByteArrayView(buf.data() + from, have - from), enc, &text), true);
+      break;
+    }
+    if (!started) continue;
     if (skippingLong) {
       // The rest of an overlong line goes up to its end.
-      const qsizetype end = FirstLineEnd(pending, enc);
+      const qsizetype end = FirstLineEnd(QByteArrayView(buf.data() + from, have - from), enc);
       if (end == 0) {
-        pending.clear();
+        have = 0;
         continue;
       }
-      pending.remove(0, end);
+      from += end;
       skippingLong = false;
     }
-    const qsizetype cut = CutAfterLastLineEnd(pending, enc);
+    const qsizetype cut = CutAfterLastLineEnd(QByteArrayView(buf.data() + from, have - from), enc);
     if (cut == 0) {
       // No line end in a megabyte: no record line; it is skipped up to its end.
-      if (pending.size() > kLongestLine) {
+      if (have - from > kLongestLine) {
         ++r.badLines;
         skippingLong = true;
-        pending.clear();
+        have = 0;
+      } else if (from) {
+        std::memmove(buf.data(), buf.data() + from, size_t(have - from));
+        have -= from;
       }
       continue;
     }
-    lines(Decode(pending.left(cut), enc), false);
-    pending.remove(0, cut);
+    lines(Decode(QByteArrayView(buf.data() + from, cut), enc, &text), false);
+    from += cut;
+    std::memmove(buf.data(), buf.data() + from, size_t(have - from));
+    have -= from;
   }
   ::close(fd);
   return r;
@@ -448,9 +462,16 @@ const QString kUnwrittenKey = QStringLiteral("record/unwritten");
 const std::vector<VerdictInfo>& Verdicts() { return kVerdicts; }
 
 const VerdictInfo& Info(Verdict v) {
-  for (const VerdictInfo& i : kVerdicts)
-    if (i.verdict == v) return i;
-  return kVerdicts.front();
+  // By verdict, made once.
+  static const std::vector<const VerdictInfo*> byVerdict = [] {
+    std::vector<const VerdictInfo*> b;
+    for (const VerdictInfo& i : kVerdicts) {
+      if (size_t(i.verdict) >= b.size()) b.resize(size_t(i.verdict) + 1, &kVerdicts.front());
+      b[size_t(i.verdict)] = &i;
+    }
+    return b;
+  }();
+  return *byVerdict[size_t(v)];
 }
 
 QString VerdictText(Verdict v) { return QString::fromUtf8(Info(v).text); }

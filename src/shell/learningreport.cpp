@@ -383,8 +383,17 @@ const std::vector<QString>& Columns() {
 }
 
 int ColumnOf(record::Verdict v) {
-  const std::vector<QString>& c = Columns();
-  return int(std::find(c.begin(), c.end(), QString::fromUtf8(record::Info(v).column)) - c.begin());
+  // By verdict, made once.
+  static const std::vector<int> columns = [] {
+    std::vector<int> c;
+    const std::vector<QString>& names = Columns();
+    for (const record::VerdictInfo& i : record::Verdicts()) {
+      if (size_t(i.verdict) >= c.size()) c.resize(size_t(i.verdict) + 1, 0);
+      c[size_t(i.verdict)] = int(std::find(names.begin(), names.end(), QString::fromUtf8(i.column)) - names.begin());
+    }
+    return c;
+  }();
+  return columns[size_t(v)];
 }
 
 int Counts::column(const QString& name) const {
@@ -418,16 +427,18 @@ void Tally::add(const record::Line& l) {
     f_.level = l.level;
   }
   f_.add(l);
-  GroupFigures& g = groups_[{l.level, l.group}];
-  g.level = l.level;
-  g.group = l.group;
-  g.add(l);
+  Group& g = groups_[{l.level, l.group}];
+  g.figures.level = l.level;
+  g.figures.group = l.group;
+  g.figures.add(l);
   const QDate day = l.when.date();
-  DayFigures& d = days_[day];
-  d.day = day;
-  d.add(l);
+  if (!today_ || today_->day != day) {
+    today_ = &days_[day];
+    today_->day = day;
+  }
+  today_->add(l);
   const record::VerdictInfo& v = record::Info(l.verdict);
-  if (v.attempt) problems_.insert({l.level, l.group, l.problem});
+  if (v.attempt && l.problem >= 0 && l.problem < int(g.seen.size())) g.seen.set(size_t(l.problem));
   if (v.listing) {
     AnswerCount& a = answers_[{l.level, l.group, l.problem, l.answer, l.verdict}];
     if (a.monsterLine.isEmpty()) a.monsterLine = l.monsterLine;
@@ -445,12 +456,11 @@ void Tally::prune() {
 
 Figures Tally::figures() const {
   Figures f = f_;
-  std::map<std::pair<int, int>, int> problemsOf;
-  for (const auto& [level, group, problem] : problems_) ++problemsOf[{level, group}];
-  f.problems = int(problems_.size());
+  f.problems = 0;
   for (const auto& [k, g] : groups_) {
-    f.groups.push_back(g);
-    f.groups.back().problems = problemsOf[k];
+    f.groups.push_back(g.figures);
+    f.groups.back().problems = int(g.seen.count());
+    f.problems += int(g.seen.count());
   }
   for (const auto& [k, d] : days_) f.days.push_back(d);
   // One listing per heading of the verdict table, in its order.
@@ -469,7 +479,10 @@ Figures Tally::figures() const {
       p.answers.push_back({k.answer, k.verdict, a.monsterLine, a.count});
     }
     for (auto& [k, p] : byProblem) {
-      std::stable_sort(p.answers.begin(), p.answers.end(), [](const ListedAnswer& a, const ListedAnswer& b) { return a.count > b.count; });
+      // The most frequent first; equal counts in the order of the answers' text.
+      std::sort(p.answers.begin(), p.answers.end(), [](const ListedAnswer& a, const ListedAnswer& b) {
+        return a.count != b.count ? a.count > b.count : a.answer < b.answer;
+      });
       if (int(p.answers.size()) > kAnswersShown) p.answers.resize(kAnswersShown);
       listing.problems.push_back(std::move(p));
     }

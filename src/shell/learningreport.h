@@ -7,7 +7,8 @@
 #include <atomic>
 #include <functional>
 #include <map>
-#include <set>
+#include <bitset>
+#include <unordered_map>
 #include <tuple>
 #include <vector>
 
@@ -91,20 +92,29 @@ class Tally {
     int level, group, problem;
     QString answer;
     record::Verdict verdict;
-    bool operator<(const AnswerKey& o) const {
-      return std::tie(level, group, problem, answer, verdict) < std::tie(o.level, o.group, o.problem, o.answer, o.verdict);
+    bool operator==(const AnswerKey& o) const {
+      return level == o.level && group == o.group && problem == o.problem && verdict == o.verdict && answer == o.answer;
+    }
+  };
+  struct AnswerHash {
+    size_t operator()(const AnswerKey& k) const {
+      return qHash(k.answer, size_t(k.level * 1000003 + k.group * 101 + k.problem) ^ size_t(k.verdict) << 20);
     }
   };
   struct AnswerCount {
     QString monsterLine;
     int count = 0;
   };
+  struct Group {
+    GroupFigures figures;
+    std::bitset<100> seen;  // problems met
+  };
   void prune();
   Figures f_;
-  std::map<std::pair<int, int>, GroupFigures> groups_;
+  std::map<std::pair<int, int>, Group> groups_;
   std::map<QDate, DayFigures> days_;
-  std::set<std::tuple<int, int, int>> problems_;
-  std::map<AnswerKey, AnswerCount> answers_;
+  DayFigures* today_ = nullptr;  // the day of the last line (lines come in order)
+  std::unordered_map<AnswerKey, AnswerCount, AnswerHash> answers_;
   int pruneBelow_ = 1;
 };
 

@@ -286,21 +286,24 @@ TEST(RecordFiles, ASpreadsheetsSavedRecordIsReadAndRewrittenOnAppend) {
     QChar sep;
     const char* dateFormat;
     bool apostrophes;  // the game's own apostrophes kept (some spreadsheets keep them)
+    bool quoteTexts;   // every text in quotes, the header's too
   };
   const Form forms[] = {
-      {"Excel CSV (code page 932)", Enc::Cp932, "\r\n", u',', "yyyy/M/d H:mm", false},
-      {"Excel CSV UTF-8", Enc::Utf8Bom, "\r\n", u',', "yyyy/M/d H:mm", false},
-      {"Excel Unicode text", Enc::Utf16LE, "\r\n", u'\t', "yyyy/M/d H:mm", false},
-      {"UTF-16 big-endian", Enc::Utf16BE, "\n", u',', "yyyy/MM/dd HH:mm:ss", true},
-      {"old Mac line ends", Enc::Utf8Bom, "\r", u',', "yyyy-MM-dd HH:mm:ss", true},
-      {"LibreOffice UTF-8 without a mark", Enc::Utf8, "\n", u',', "yyyy/M/d H:mm:ss", true},
-      {"code page 932, CR only, seconds", Enc::Cp932, "\r", u',', "yyyy/M/d H:mm:ss", false},
+      {"Excel CSV (code page 932)", Enc::Cp932, "\r\n", u',', "yyyy/M/d H:mm", false, false},
+      {"Excel CSV UTF-8", Enc::Utf8Bom, "\r\n", u',', "yyyy/M/d H:mm", false, false},
+      {"Excel Unicode text", Enc::Utf16LE, "\r\n", u'\t', "yyyy/M/d H:mm", false, false},
+      {"UTF-16 big-endian", Enc::Utf16BE, "\n", u',', "yyyy/MM/dd HH:mm:ss", true, false},
+      {"old Mac line ends", Enc::Utf8Bom, "\r", u',', "yyyy-MM-dd HH:mm:ss", true, false},
+      {"LibreOffice UTF-8 without a mark", Enc::Utf8, "\n", u',', "yyyy/M/d H:mm:ss", true, false},
+      {"LibreOffice code page 932, texts quoted", Enc::Cp932, "\r\n", u',', "yyyy-MM-dd HH:mm:ss", true, true},
+      {"code page 932, CR only, seconds", Enc::Cp932, "\r", u',', "yyyy/M/d H:mm:ss", false, false},
   };
   for (const Form& form : forms) {
     SCOPED_TRACE(form.name);
-    QString text = record::HeaderLine();
-    text.replace(u',', form.sep);
-    text += QString::fromLatin1(form.lineEnd);
+    QStringList header = record::HeaderLine().split(u',');
+    if (form.quoteTexts)
+      for (QString& h : header) h = u'"' + h + u'"';
+    QString text = header.join(form.sep) + QString::fromLatin1(form.lineEnd);
     for (const record::Line& l : lines) {
       QStringList fields = record::FormatLine(l).split(u',');
       // Split again by hand: the monster line holds a quoted comma.
@@ -309,7 +312,10 @@ TEST(RecordFiles, ASpreadsheetsSavedRecordIsReadAndRewrittenOnAppend) {
       for (QString& f : fields) {
         if (f.startsWith(u'"')) f = f.mid(1, f.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
         if (!form.apostrophes && f.startsWith(u'\'')) f.remove(0, 1);
-        if (f.contains(form.sep) || f.contains(u'"')) f = u'"' + QString(f).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        bool number = false;
+        f.toInt(&number);
+        if (f.contains(form.sep) || f.contains(u'"') || (form.quoteTexts && !number && &f != &fields[0]))
+          f = u'"' + QString(f).replace(u'"', QStringLiteral("\"\"")) + u'"';
       }
       text += fields.join(form.sep) + QString::fromLatin1(form.lineEnd);
     }
