@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -341,15 +342,28 @@ bool WriteText(const QString& path, const QByteArray& bytes, QTextStream& err) {
   return false;
 }
 
-QString CountCell(int n, const char* unit) { return QString::number(n) + u' ' + QString::fromUtf8(unit); }
+// An answer drawn as the battle typesets it; as its codes when it cannot be drawn.
+QString AnswerCellOf(const PageInput& in, const QString& answer) {
+  const QByteArray pic = in.typeset ? in.typeset(answer) : QByteArray();
+  if (pic.isEmpty()) return QStringLiteral("<span class=\"code\">%1</span>").arg(Esc(answer));
+  const QImage img = QImage::fromData(pic);
+  return ImgTag(pic, img.width(), img.height(), answer);
+}
 
-// The problem of a listing: where it comes from, how it reads and its right answers.
-QString ProblemCell(const PageInput& in, const ProblemAnswers& p, const ProblemShown& shown) {
-  QString h = QStringLiteral("<b>%1 の %2 問目</b>").arg(GroupLabel(p.level, p.group)).arg(p.problem);
+// A count with its unit, in thousands: "1,920,015 回".
+QString Count(long long n, const char* unit = nullptr) {
+  const QString number = QLocale(QLocale::English).toString(n);
+  return unit ? number + u' ' + QString::fromUtf8(unit) : number;
+}
+
+// The problem of a listing: its topic, where it comes from, how it reads and its right answers.
+QString ProblemBlock(const PageInput& in, const ProblemAnswers& p, const QString& counted) {
+  const ProblemShown shown = in.problem ? in.problem(p.level, p.group, p.problem) : ProblemShown();
   const QString topic = in.topic ? in.topic(p.level, p.group) : QString();
-  if (!topic.isEmpty()) h += QStringLiteral("　<span class=\"small\">%1</span>").arg(Esc(topic));
-  if (!shown.found) return h;
-  for (int i = 0; i < 2; ++i) {
+  QString h = topic.isEmpty() ? QString() : QStringLiteral("<b>%1</b>　").arg(Esc(topic));
+  h += QStringLiteral("<span class=\"small\">%1 の %2 問目・%3 %4</span>")
+           .arg(GroupLabel(p.level, p.group)).arg(p.problem).arg(counted, Count(p.total, "回"));
+  for (int i = 0; i < 2 && shown.found; ++i) {
     if (!shown.pictures[i].isEmpty()) {
       const QImage img = QImage::fromData(shown.pictures[i]);
       h += QStringLiteral("<br>") + ImgTag(shown.pictures[i], img.width(), img.height(), shown.texts[i]);
@@ -357,16 +371,13 @@ QString ProblemCell(const PageInput& in, const ProblemAnswers& p, const ProblemS
       h += QStringLiteral("<br>") + Esc(shown.texts[i]);
     }
   }
-  return h;
+  if (!shown.rightAnswers.isEmpty()) {
+    h += QStringLiteral("<br><span class=\"small\">正しい答え：</span>");
+    for (const QString& a : shown.rightAnswers.mid(0, 3)) h += u' ' + AnswerCellOf(in, a);
+  }
+  return QStringLiteral("<table class=\"problem\" width=\"100%\" cellspacing=\"0\" cellpadding=\"6\"><tr><td>%1</td></tr></table>\n").arg(h);
 }
 
-// An answer drawn as the battle typesets it; as its codes when it cannot be drawn.
-QString AnswerCell(const PageInput& in, const QString& answer) {
-  const QByteArray pic = in.typeset ? in.typeset(answer) : QByteArray();
-  if (pic.isEmpty()) return QStringLiteral("<span class=\"code\">%1</span>").arg(Esc(answer));
-  const QImage img = QImage::fromData(pic);
-  return ImgTag(pic, img.width(), img.height(), answer);
-}
 
 }  // namespace
 
@@ -470,6 +481,7 @@ Figures Tally::figures() const {
     if (std::any_of(f.listings.begin(), f.listings.end(), [&](const Listing& l) { return l.heading == heading; })) continue;
     Listing listing;
     listing.heading = heading;
+    listing.counted = QString::fromUtf8(v.column);
     std::map<std::tuple<int, int, int>, ProblemAnswers> byProblem;
     for (const auto& [k, a] : answers_) {
       if (QString::fromUtf8(record::Info(k.verdict).listing) != heading) continue;
@@ -539,7 +551,7 @@ QString PageHtml(const PageInput& in) {
       "table.figures { border-collapse: collapse; }\n"
       "table.figures th { background: #2b3a67; color: #ffffff; padding: 3px 8px; font-weight: bold; }\n"
       "table.figures td { border-bottom: 1px solid #ddd6c4; padding: 3px 8px; }\n"
-      "td.problem { background: #f3eedf; }\n"
+      "table.problem { background: #f3eedf; margin-top: 8px; }\n"
       "td.num { text-align: right; }\n"
       ".small { font-size: small; color: #666666; }\n"
       ".code { font-family: 'IPAGothic', monospace; }\n"
@@ -556,25 +568,27 @@ QString PageHtml(const PageInput& in) {
     h += QStringLiteral("<p>この冒険の書には、まだ記録がありません。モンスターの問題に答えると、一回ごとにここへ記録されます。</p>\n");
   } else {
     h += QStringLiteral("<p>%1 ～ %2</p>\n").arg(f.first.toString(QStringLiteral("yyyy年M月d日 H:mm")), f.last.toString(QStringLiteral("yyyy年M月d日 H:mm")));
-    // The summary: answers (turns) and problems (different ones), then each verdict column.
-    QString headRow = QStringLiteral("<th>答えた回数</th><th>取り組んだ問題</th>");
-    QString row = QStringLiteral("<td class=\"num\">%1</td><td class=\"num\">%2</td>").arg(CountCell(f.answers, "回"), CountCell(f.problems, "問"));
-    for (size_t c = 0; c < columns.size(); ++c) {
-      headRow += QStringLiteral("<th>%1</th>").arg(columns[c]);
-      row += QStringLiteral("<td class=\"num\">%1</td>").arg(CountCell(f.columns[c], "回"));
-    }
-    headRow += QStringLiteral("<th>正答率</th><th>平均時間</th><th>減った体力</th>");
-    row += QStringLiteral("<td class=\"num\"><b>%1</b></td><td class=\"num\">%2</td><td class=\"num\">%3</td>")
-               .arg(f.answers ? Percent(f.accuracy()) : none, f.answers ? Seconds(f.averageSeconds()) : none)
-               .arg(f.hpLost);
-    h += QStringLiteral("<table class=\"figures\" cellspacing=\"0\"><tr>%1</tr><tr>%2</tr></table>\n").arg(headRow, row);
-    QStringList counted;
+    // The figures, one a row, each with what it counts. The verdict columns come from the
+    // verdict table: those of attempts add up to the answers, the others stand apart.
+    QStringList attempted;
     for (const record::VerdictInfo& v : record::Verdicts())
-      if (v.attempt && !counted.contains(QString::fromUtf8(v.column))) counted << QString::fromUtf8(v.column);
-    h += QStringLiteral("<p class=\"small\">答えた回数は %1 の合計です。同じ問題に何回答えても、そのたびに数えます。"
-                        "取り組んだ問題は、答えた問題の数です（同じ問題は一つと数えます）。"
-                        "正答率と平均時間は、答えた回数に対する割合と平均です。</p>\n")
-             .arg(counted.join(u'・'));
+      if (v.attempt && !attempted.contains(QString::fromUtf8(v.column))) attempted << QString::fromUtf8(v.column);
+    auto figure = [&](const QString& name, const QString& value, const QString& note) {
+      h += QStringLiteral("<tr><th align=\"left\">%1</th><td class=\"num\">%2</td><td class=\"small\">%3</td></tr>\n").arg(name, value, note);
+    };
+    h += QStringLiteral("<table class=\"figures\" cellspacing=\"0\">\n");
+    figure(QStringLiteral("答えた回数"), Count(f.answers, "回"),
+           QStringLiteral("%1の合計。同じ問題に何回答えても、そのたびに数えます").arg(attempted.join(u'・')));
+    figure(QStringLiteral("取り組んだ問題"), Count(f.problems, "問"), QStringLiteral("同じ問題は一つと数えます"));
+    for (size_t c = 0; c < columns.size(); ++c)
+      if (attempted.contains(columns[c])) figure(columns[c], Count(f.columns[c], "回"), QString());
+    figure(QStringLiteral("正答率"), f.answers ? QStringLiteral("<b>%1</b>").arg(Percent(f.accuracy())) : none,
+           QStringLiteral("正解の回数 ÷ 答えた回数"));
+    figure(QStringLiteral("平均時間"), f.answers ? Seconds(f.averageSeconds()) : none, QStringLiteral("一回答えるまでの時間"));
+    for (size_t c = 0; c < columns.size(); ++c)
+      if (!attempted.contains(columns[c])) figure(columns[c], Count(f.columns[c], "回"), QStringLiteral("答えた回数には入りません"));
+    figure(QStringLiteral("減った体力"), Count(f.hpLost), QString());
+    h += QStringLiteral("</table>\n<p></p>\n");
 
     std::vector<GroupFigures> groups = f.groups;
     if (in.topic)
@@ -586,17 +600,19 @@ QString PageHtml(const PageInput& in) {
     const QImage bars = GroupChart(named, &ch);
     h += QStringLiteral("<p>") + ImgTag(Png(bars), kChartWidth, ch, QStringLiteral("グループごとの正答率と平均時間")) + QStringLiteral("</p>\n");
     h += QStringLiteral("<p class=\"small\">緑は８割以上、黄は５割以上、赤は５割未満です。</p>\n");
-    h += QStringLiteral("<table class=\"figures\" cellspacing=\"0\"><tr><th>グループ</th><th>内容</th><th>答えた回数</th><th>問題</th>");
+    h += QStringLiteral("<table class=\"figures\" cellspacing=\"0\"><tr><th width=\"150\">グループ</th><th>答えた回数</th><th>問題の数</th>");
     for (const QString& c : columns) h += QStringLiteral("<th>%1</th>").arg(c);
     h += QStringLiteral("<th>正答率</th><th>平均時間</th></tr>\n");
     for (const GroupFigures& g : groups) {
-      h += QStringLiteral("<tr><td>%1</td><td>%2</td><td class=\"num\">%3</td><td class=\"num\">%4</td>")
-               .arg(GroupLabel(g.level, g.group), Esc(g.topic), CountCell(g.answers, "回"), CountCell(g.problems, "問"));
-      for (size_t c = 0; c < columns.size(); ++c) h += QStringLiteral("<td class=\"num\">%1</td>").arg(g.columns[c]);
+      h += QStringLiteral("<tr><td>%1%2</td><td class=\"num\">%3</td><td class=\"num\">%4</td>")
+               .arg(GroupLabel(g.level, g.group), g.topic.isEmpty() ? QString() : QStringLiteral("<br><span class=\"small\">%1</span>").arg(Esc(g.topic)),
+                    Count(g.answers, "回"), Count(g.problems, "問"));
+      for (size_t c = 0; c < columns.size(); ++c) h += QStringLiteral("<td class=\"num\">%1</td>").arg(Count(g.columns[c]));
       h += QStringLiteral("<td class=\"num\">%1</td><td class=\"num\">%2</td></tr>\n")
                .arg(g.answers ? Percent(g.accuracy()) : none, g.answers ? Seconds(g.averageSeconds()) : none);
     }
     h += QStringLiteral("</table>\n");
+    h += QStringLiteral("<p class=\"small\">%1 の欄は回数です。</p>\n").arg(QStringList(columns.begin(), columns.end()).join(u'・'));
 
     // The answers the verdict table lists, problem by problem.
     for (const Listing& listing : f.listings) {
@@ -605,27 +621,22 @@ QString PageHtml(const PageInput& in) {
         h += QStringLiteral("<p>ありません。</p>\n");
         continue;
       }
-      h += QStringLiteral("<p class=\"small\">答えの多かった問題から順に、問題ごとに多かった答えを %1 つまで示します。</p>\n").arg(kAnswersShown);
-      h += QStringLiteral("<table class=\"figures\" cellspacing=\"0\">\n");
+      h += QStringLiteral("<p class=\"small\">多かった問題から順に %1 問まで、問題ごとに多かった答えを %2 つまで示します。</p>\n")
+               .arg(kProblemsShown).arg(kAnswersShown);
       for (const ProblemAnswers& p : listing.problems) {
-        const ProblemShown shown = in.problem ? in.problem(p.level, p.group, p.problem) : ProblemShown();
-        QString problem = ProblemCell(in, p, shown);
-        if (!shown.rightAnswers.isEmpty()) {
-          problem += QStringLiteral("<br><span class=\"small\">正しい答え：</span>");
-          for (const QString& a : shown.rightAnswers.mid(0, 3)) problem += u' ' + AnswerCell(in, a);
-        }
-        h += QStringLiteral("<tr><td class=\"problem\" colspan=\"3\">%1</td></tr>\n").arg(problem);
-        h += QStringLiteral("<tr><th>回数</th><th>答え</th><th>モンスターのせりふ</th></tr>\n");
+        h += ProblemBlock(in, p, listing.counted);
+        h += QStringLiteral("<table class=\"figures\" cellspacing=\"0\" width=\"100%\"><tr><th width=\"70\">回数</th><th width=\"170\">答え</th>"
+                            "<th>モンスターのせりふ</th></tr>\n");
         for (const ListedAnswer& a : p.answers) {
           const char* note = record::Info(a.verdict).note;
           const QString said = !a.monsterLine.isEmpty() ? QStringLiteral("「") + Esc(a.monsterLine) + QStringLiteral("」")
                                : note ? QStringLiteral("<span class=\"small\">（%1）</span>").arg(QString::fromUtf8(note))
                                       : QString();
           h += QStringLiteral("<tr><td class=\"num\">%1</td><td>%2</td><td>%3</td></tr>\n")
-                   .arg(CountCell(a.count, "回"), AnswerCell(in, a.answer), said);
+                   .arg(Count(a.count, "回"), AnswerCellOf(in, a.answer), said);
         }
+        h += QStringLiteral("</table>\n<p></p>\n");
       }
-      h += QStringLiteral("</table>\n");
     }
 
     h += QStringLiteral("<h2>日ごとの正答率</h2>\n");
@@ -636,7 +647,7 @@ QString PageHtml(const PageInput& in) {
     h += QStringLiteral("<table class=\"figures\" cellspacing=\"0\"><tr><th>日付</th><th>答えた回数</th><th>正解</th><th>正答率</th></tr>\n");
     for (const DayFigures& d : f.days)
       h += QStringLiteral("<tr><td>%1</td><td class=\"num\">%2</td><td class=\"num\">%3</td><td class=\"num\">%4</td></tr>\n")
-               .arg(d.day.toString(QStringLiteral("yyyy-MM-dd")), CountCell(d.answers, "回"), CountCell(d.right, "回"),
+               .arg(d.day.toString(QStringLiteral("yyyy-MM-dd")), Count(d.answers, "回"), Count(d.right, "回"),
                     d.answers ? Percent(d.accuracy()) : none);
     h += QStringLiteral("</table>\n");
   }

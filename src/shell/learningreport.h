@@ -64,6 +64,7 @@ struct ProblemAnswers {
 };
 struct Listing {
   QString heading;
+  QString counted;                      // the report column of its verdicts
   std::vector<ProblemAnswers> problems; // the most answers first, at most kProblemsShown
 };
 constexpr int kProblemsShown = 10;

@@ -123,7 +123,7 @@ TEST(LearningRecord, PageShowsTheFigures) {
   const QString page = report::PageHtml(in);
   for (const char* want : {"ミナ", "初級", "38%", "15.6 秒", "40%", "11.0 秒", "23.3 秒", "かけ算九九", "3 回",
                            "「九九の８のだんをとなえてみな」", "（問題ファイルにない答え）", "2026-11-03",
-                           "data:image/png;base64,", "読めなかった行 2 行", "<th>答えた回数</th>", "8 回", "4 問"})
+                           "data:image/png;base64,", "読めなかった行 2 行", ">答えた回数</th>", "8 回", "4 問"})
     EXPECT_TRUE(page.contains(QString::fromUtf8(want))) << want;
   // Nothing to fetch from outside.
   EXPECT_FALSE(page.contains(QStringLiteral("http")));

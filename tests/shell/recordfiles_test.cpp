@@ -532,7 +532,7 @@ TEST(RecordFiles, TheReportShowsProblemsAndAnswersOnce) {
   };
   const QString page = report::PageHtml(in);
   for (const char* want : {"つぎの計算をしなさい。", "alt=\"3+5\"", "正しい答え", "alt=\"7\"", "2 回", "「おしい！」",
-                           "<th>答えた回数</th>", "<th>取り組んだ問題</th>", "1 問"})
+                           ">答えた回数</th>", ">取り組んだ問題</th>", "1 問", "まちがい 2 回"})
     EXPECT_TRUE(page.contains(QString::fromUtf8(want))) << want;
   EXPECT_FALSE(page.contains(QStringLiteral("問目</td>")));
   // "7" is drawn once, as a picture, and not written beside it.
