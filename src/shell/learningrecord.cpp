@@ -656,7 +656,7 @@ std::vector<std::pair<QString, int>> TakeUnwrittenCounts(QSettings& settings) {
 }
 
 QString UnwrittenNotice(const QString& recordPath, int count) {
-  return QStringLiteral("前回のプレイで、答え %1 回分を学習の記録に書きこめませんでした。\n"
+  return QStringLiteral("前回のプレイで、学習の記録に書きこめなかった分が %1 回ありました。\n"
                         "その分は記録に残っていません。\n"
                         "記録のファイル：%2")
       .arg(count)

@@ -457,7 +457,7 @@ TEST(RecordFiles, UnwrittenAnswersAreCountedForTheNextStart) {
   EXPECT_EQ(counts[0], std::make_pair(QStringLiteral("/b/RECORD2.CSV"), 1));
   EXPECT_EQ(counts[1], std::make_pair(QStringLiteral("/a/RECORD1.CSV"), 3));
   EXPECT_TRUE(record::TakeUnwrittenCounts(settings).empty());
-  EXPECT_TRUE(record::UnwrittenNotice(QStringLiteral("/a/RECORD1.CSV"), 3).contains(QStringLiteral("答え 3 回分")));
+  EXPECT_TRUE(record::UnwrittenNotice(QStringLiteral("/a/RECORD1.CSV"), 3).contains(QStringLiteral("書きこめなかった分が 3 回")));
 }
 
 // RECORD3.CSV beside record3.csv: the game keeps to its own spelling for moving and appending,
