@@ -38,6 +38,7 @@ const std::vector<VerdictInfo> kVerdicts = {
   {Verdict::TimeUp,   "時間切れ", "時間切れ", true,  false, nullptr,            nullptr},
   {Verdict::Fled,     "逃走",     "逃げた",   false, false, nullptr,            nullptr},
   {Verdict::Caught,   "逃走失敗", "逃げた",   false, false, nullptr,            nullptr},
+  {Verdict::SameValue, "形ちがい", "形ちがい", false, false, "値は合っているが形のちがう答え", "正しい答えと同じ値"},
 };
 // clang-format on
 

@@ -16,7 +16,7 @@ struct GameState;
 namespace record {
 
 // How a turn ended.
-enum class Verdict { Right, Wrong, Unlisted, TimeUp, Fled, Caught };
+enum class Verdict { Right, Wrong, Unlisted, TimeUp, Fled, Caught, SameValue };
 
 // Everything the record and the report know about a verdict, one row each (kVerdicts in
 // learningrecord.cpp): a new verdict is a new row there.
