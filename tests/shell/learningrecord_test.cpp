@@ -97,7 +97,9 @@ TEST(LearningRecord, ReportFiguresMatchTheHandCount) {
   }
 
   // The wrong answers, problem by problem: the one answered wrong three times first.
-  ASSERT_EQ(f.listings.size(), 1u);
+  // One listing per heading of the verdict table; no answer of another form here.
+  ASSERT_EQ(f.listings.size(), 2u);
+  EXPECT_TRUE(f.listings[1].problems.empty());
   const report::Listing& wrong = f.listings[0];
   EXPECT_EQ(wrong.heading, QStringLiteral("よくあるまちがい"));
   ASSERT_EQ(wrong.problems.size(), 2u);

@@ -505,7 +505,8 @@ TEST(RecordFiles, TheReportShowsProblemsAndAnswersOnce) {
   const QString path = dir.filePath(QStringLiteral("RECORD1.CSV"));
   ASSERT_TRUE(record::AppendLines(path, {Answer("2026-12-14 03:32:00", "ミナ", "7", record::Verdict::Wrong, "おしい！"),
                                          Answer("2026-12-14 03:33:00", "ミナ", "7", record::Verdict::Wrong, "おしい！"),
-                                         Answer("2026-12-14 03:34:00", "ミナ", "8", record::Verdict::Right)}));
+                                         Answer("2026-12-14 03:34:00", "ミナ", "16/2", record::Verdict::SameValue),
+                                         Answer("2026-12-14 03:35:00", "ミナ", "8", record::Verdict::Right)}));
   report::PageInput in;
   in.slotText = QStringLiteral("1");
   in.recordPath = path;
@@ -531,6 +532,13 @@ TEST(RecordFiles, TheReportShowsProblemsAndAnswersOnce) {
     return p;
   };
   const QString page = report::PageHtml(in);
+  // An answer of another form stands apart from the answers counted, and is listed.
+  EXPECT_EQ(in.figures.answers, 3);
+  EXPECT_EQ(in.figures.column(QStringLiteral("形ちがい")), 1);
+  EXPECT_DOUBLE_EQ(in.figures.accuracy(), 1.0 / 3);
+  for (const char* want : {">形ちがい</th><td class=\"num\">1 回</td><td class=\"small\">答えた回数には入りません", "alt=\"16/2\"",
+                           "（正しい答えと同じ値）", "形ちがい 1 回"})
+    EXPECT_TRUE(page.contains(QString::fromUtf8(want))) << want;
   for (const char* want : {"つぎの計算をしなさい。", "alt=\"3+5\"", "正しい答え", "alt=\"7\"", "2 回", "「おしい！」",
                            ">答えた回数</th>", ">取り組んだ問題</th>", "1 問", "まちがい 2 回"})
     EXPECT_TRUE(page.contains(QString::fromUtf8(want))) << want;
