@@ -24,6 +24,7 @@
 #include "platform/sdlmixer.h"
 #include "shell/check.h"
 #include "shell/quit.h"
+#include "shell/savefile.h"
 #include "shell/desktop.h"
 #include "shell/game.h"
 #include "shell/learningrecord.h"
@@ -285,12 +286,18 @@ int main(int argc, char** argv) {
     return RenderMapPng(g, parser.value(renderMapOpt), parser.value(outOpt));
   }
 
-  // A second copy ends silently. A scripted run is a test run and may run beside others.
-  InstanceLock lock;
-  if (opt.play.isEmpty() && !lock.acquire()) return 0;
+  const bool scripted = !opt.play.isEmpty();
+  // One copy per folder of save slots (copies on other game folders run beside it). A scripted
+  // run is a test run and may run beside others.
+  const SaveFolderChoice saves =
+      ChooseSaveFolder(gamefiles::resolve(opt.gameDir, QStringLiteral("DATA3")) + u'/', opt.installed, userDataFolder());
+  InstanceLock lock(saves.dir);
+  const InstanceLock::Result held = scripted ? InstanceLock::Result::Held : lock.acquire();
+  if (held == InstanceLock::Result::HeldLocally)
+    std::fprintf(stderr, "%s: no file locks there (%s); one copy per user on this computer\n",
+                 qPrintable(QDir::toNativeSeparators(saves.dir)), qPrintable(lock.fallbackReason()));
 
   // The audio device opens on a worker thread while the title screen is built.
-  const bool scripted = !opt.play.isEmpty();
   // The player's remembered choices; a script runs with its own options only.
   QSettings settings(QStringLiteral("talorix"), QStringLiteral("talorix"));
   if (parser.isSet(rememberOpt)) {
@@ -303,7 +310,7 @@ int main(int argc, char** argv) {
   }
 
   SdlMixer mixer;
-  if (!opt.noSound) mixer.beginOpen();
+  if (!opt.noSound && held != InstanceLock::Result::HeldByAnother) mixer.beginOpen();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("talorix"));
   QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
@@ -334,6 +341,7 @@ int main(int argc, char** argv) {
   g.mixer = &mixer;
   LearningRecorder recorder;
   g.recorder = &recorder;
+  g.reportOnThread = !scripted;
   g.quit = [](int status) { endNow(status); };
   ModelView::realTimers = !scripted;
 
@@ -348,17 +356,21 @@ int main(int argc, char** argv) {
     fatal(QString::fromStdString(e.what()));
   };
 
+  if (held == InstanceLock::Result::HeldByAnother) {
+    const QString text = InstanceLock::alreadyOpenMessage(saves.dir);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    dialogs.messageBox(QStringLiteral("ＴＡＬＯＲＩＸ"), text);
+    endNow(1);
+  }
+
   // Without the Japanese fonts the texts fall back to whatever the system has: say so once.
-  const QStringList families = QFontDatabase::families();
-  if (!families.contains(QStringLiteral("IPAGothic")) || !families.contains(QStringLiteral("IPAPGothic"))) {
+  if (!JapaneseFontsInstalled(QFontDatabase::families())) {
     const QString text = QStringLiteral("日本語のフォント（IPAゴシック）が見つかりません。文字の形や幅がくずれることがあります。\n"
                                         "fonts-ipafont-gothic をインストールしてください。");
     std::fprintf(stderr, "%s\n", qPrintable(text));
     if (!scripted) dialogs.messageBox(QStringLiteral("ＴＡＬＯＲＩＸ"), text);
   }
 
-  const SaveFolderChoice saves =
-      ChooseSaveFolder(gamefiles::resolve(opt.gameDir, QStringLiteral("DATA3")) + u'/', opt.installed, userDataFolder());
   for (const QString& text : {saves.notice, saves.problem}) {
     if (text.isEmpty()) continue;
     std::fprintf(stderr, "%s\n", qPrintable(text));
@@ -369,6 +381,19 @@ int main(int argc, char** argv) {
     RunStartup(g, opt.gameDir, saves.dir);
   } catch (const DataError& e) {
     fatal(e.toString());
+  }
+  // Files of one slot that differ only in case: the game keeps to one, the player is told.
+  const std::vector<QStringList> clashes = CaseClashes(g.st.saveDir);
+  // Answers the last run could not write into the learning record.
+  std::vector<QString> notices;
+  if (!clashes.empty()) notices.push_back(CaseClashNotice(g.st.saveDir, clashes));
+  if (!scripted) {
+    for (const auto& [path, count] : record::TakeUnwrittenCounts(settings)) notices.push_back(record::UnwrittenNotice(path, count));
+    recorder.keepUnwrittenCount = [&settings](const QString& path, int count) { record::KeepUnwrittenCount(settings, path, count); };
+  }
+  for (const QString& text : notices) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (!scripted) dialogs.messageBox(QStringLiteral("ＴＡＬＯＲＩＸ"), text);
   }
   ModelView::imageDir = g.st.graphicsDir;
   // Every window shows the program's icon, and shares the close handling unless it has its own.

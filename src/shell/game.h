@@ -72,6 +72,7 @@ struct Game {
   // Called after drawing into a canvas so that a view shows the screen image now.
   std::function<void()> mapShown;
   LearningRecorder* recorder = nullptr;  // the learning record; null: nothing is recorded
+  bool reportOnThread = false;      // the report reads a long record on a thread of its own
   bool noSoundMessage = false;      // --no-sound: silent without telling
   // Ends the program (after the close handling); set by the application.
   std::function<void(int status)> quit;

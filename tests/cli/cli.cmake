@@ -66,6 +66,14 @@ endif()
 script(optional-wait "?wait 5\n")
 run(optional-wait 2 "optional-wait.play:1: only click, type and key can be made optional" ${base} --play optional-wait.play)
 
+# Under a Japanese desktop the installed IPA Gothic fonts are listed by their Japanese names:
+# still found, no warning.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 ${TALORIX} ${base} --play ok.play
+                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc STREQUAL "0" OR err MATCHES "IPA")
+  set(failures "${failures}\nfonts-ja: status ${rc}, stderr: ${err}")
+endif()
+
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
