@@ -9,6 +9,7 @@
 #include "shell/game.h"
 #include "world/mapcheck.h"
 #include "shell/savefile.h"
+#include "shell/slotchoice.h"
 #include "shell/startup.h"
 #include "text/gamefiles.h"
 
@@ -88,6 +89,7 @@ void CheckShell(const QString& gameFolder, CheckReport& report, const QString& s
   // A save cut off by a kill is finished (or undone) first, as a start of the game does.
   RecoverSaves(g.st.saveDir, &report);
   for (int slot = 0; slot <= 8; ++slot) CheckSlot(g, slot, report);
+  ReadSlotChoices(g.st, &report);
 }
 
 void CheckGameFolder(const QString& gameFolder, CheckReport& report, const QString& saveFolder) {

@@ -1,6 +1,7 @@
 #include "ui/qtadapters.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QEventLoop>
 
@@ -17,6 +18,26 @@ void QtDialogs::showModal(WindowModel& model) {
   dlg.view().sync();
   if (!model.closed) dlg.exec();
   open_.pop_back();
+  activateTop();
+}
+
+void QtDialogs::setMainView(ModelView* v) {
+  mainView_ = v;
+  main_ = v ? v->window() : nullptr;
+}
+
+void QtDialogs::activateTop() {
+  ModelView* top = open_.empty() ? mainView_ : open_.back();
+  if (!top || !top->window() || !top->window()->isVisible()) return;
+  // Some window managers hand the focus to the main window while a dialog still stands over
+  // it, and Qt then drops every key: the window on top asks for it. Not while the player is
+  // in another program.
+  QWidget* w = top->window();
+  if (QApplication::activeWindow() || QGuiApplication::applicationState() == Qt::ApplicationActive || virtualFocus) {
+    w->raise();
+    w->activateWindow();
+  }
+  ModelView::guarded([&] { top->model().onActivated(); });
 }
 
 void QtDialogs::messageBox(const QString& title, const QString& text) {

@@ -11,7 +11,8 @@ class ModelView;
 class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(int scale) : scale_(scale) {}
-  void setMainWindow(QWidget* w) { main_ = w; }
+  // The main window's view: the window on top when no dialog is open.
+  void setMainView(ModelView* v);
   void setScale(int scale) { scale_ = scale; }
   void showModal(WindowModel& model) override;
   void messageBox(const QString& title, const QString& text) override;
@@ -22,8 +23,12 @@ class QtDialogs : public Dialogs {
   bool virtualFocus = false;
 
  private:
+  // Gives the window now on top the keyboard, and tells its model.
+  void activateTop();
+
   int scale_;
   QPointer<QWidget> main_;
+  ModelView* mainView_ = nullptr;
   std::vector<ModelView*> open_;
 };
 
