@@ -311,7 +311,7 @@ bool BattleWindowModel::onKeyPress(QChar ch) {
     // runs, and a pupil who knows the answer types it at once.
     const Control* fight = find(QStringLiteral("Command1"));
     const QChar code = HalfWidthCode(ch);
-    if (!fight || !fight->visible || !fight->enabled || !IsGlyphCode(code) || code == kBackspace || code == kLineEnd)
+    if (!fight || !fight->visible || !fight->enabled || !IsGlyphCode(code) || code == glyph::kBackspace || code == glyph::kLineEnd)
       return false;
     HeldUpdates held(*this);
     OpenAnswerEntry(g_);

@@ -104,7 +104,12 @@ void QtHelpViewer::page(const QString& htmlFile) {
   // The same file again is read afresh: the record has grown since.
   if (browser_->source() == url) browser_->reload();
   else browser_->setSource(url, QTextDocument::HtmlResource);
-  // The page's pictures are drawn for scale 1; the text is already scaled.
+  scalePictures();
+  browser_->verticalScrollBar()->setValue(0);
+}
+
+// A page of the program's own draws its pictures for scale 1; the text is already scaled.
+void QtHelpViewer::scalePictures() {
   if (scale_ > 1) {
     QTextCursor cursor(browser_->document());
     for (QTextBlock b = browser_->document()->begin(); b.isValid(); b = b.next()) {
@@ -120,7 +125,6 @@ void QtHelpViewer::page(const QString& htmlFile) {
       }
     }
   }
-  browser_->verticalScrollBar()->setValue(0);
 }
 
 void QtHelpViewer::build() {
@@ -130,30 +134,38 @@ void QtHelpViewer::build() {
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   w->setStyleSheet(QStringLiteral(
       "QWidget#help { background: #2b3a67; }"
-      "QPushButton { font-family: IPAPGothic; font-size: %1px; padding: 3px 10px; border-radius: 5px;"
+      "QPushButton { font-family: IPAPGothic; font-size: %1px; padding: %2px %3px; border-radius: %4px;"
       "  background: #f3ecd6; color: #2b3a67; border: 1px solid #c9b98f; }"
       "QPushButton:hover { background: #fff8e4; }"
       "QPushButton:disabled { color: #9a9a9a; }"
       "QTextBrowser { border: none; }")
-                       .arg(16 * scale_));
+                       .arg(16 * scale_)
+                       .arg(3 * scale_)
+                       .arg(6 * scale_)
+                       .arg(5 * scale_));
 
+  // The pages above, the way back to the game below: a narrow window beside the game holds them.
   auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 6, 8, 6);
-  bar->setSpacing(6);
-  auto button = [&](const char* name, const char* text, const QString& tip) {
+  auto* foot = new QHBoxLayout;
+  for (QHBoxLayout* l : {bar, foot}) {
+    l->setContentsMargins(8 * scale_, 6 * scale_, 8 * scale_, 6 * scale_);
+    l->setSpacing(6 * scale_);
+  }
+  auto button = [&](QHBoxLayout* into, const char* name, const char* text, const QString& tip) {
     auto* b = new QPushButton(QString::fromUtf8(text), w);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(tip);
     b->setFocusPolicy(Qt::NoFocus);
-    bar->addWidget(b);
+    into->addWidget(b);
     return b;
   };
-  QPushButton* toc = button("contentsButton", "目次", QStringLiteral("目次を開きます"));
-  QPushButton* map = button("mapButton", "世界地図", QStringLiteral("世界地図を開きます"));
-  QPushButton* book = button("bookButton", "公式の書", QStringLiteral("公式の書を開きます"));
-  back_ = button("backButton", "戻る", QStringLiteral("前に見ていたところへ戻ります"));
+  QPushButton* toc = button(bar, "contentsButton", "目次", QStringLiteral("目次を開きます"));
+  QPushButton* map = button(bar, "mapButton", "世界地図", QStringLiteral("世界地図を開きます"));
+  QPushButton* book = button(bar, "bookButton", "公式の書", QStringLiteral("公式の書を開きます"));
+  back_ = button(bar, "backButton", "戻る", QStringLiteral("前に見ていたところへ戻ります"));
   bar->addStretch(1);
-  QPushButton* game = button("gameButton", "ゲームに戻る", QStringLiteral("ヘルプを開いたまま、ゲームの画面に戻ります（Esc）"));
+  foot->addStretch(1);
+  QPushButton* game = button(foot, "gameButton", "ゲームに戻る", QStringLiteral("ヘルプを開いたまま、ゲームの画面に戻ります（Esc）"));
   pageButtons_ = {toc, map, book, back_};
 
   browser_ = new HelpBrowser(w, &textScale_);
@@ -174,6 +186,7 @@ void QtHelpViewer::build() {
   layout->setSpacing(0);
   layout->addLayout(bar);
   layout->addWidget(browser_, 1);
+  layout->addLayout(foot);
 
   QObject::connect(toc, &QPushButton::clicked, w, [this] { contents(); });
   QObject::connect(map, &QPushButton::clicked, w, [this] { context(helpfile::kWorldMapContext); });
@@ -222,7 +235,8 @@ void QtHelpViewer::place() {
   const int roomLeft = game.left() - avail.left() - gap - border;
   const bool right = roomRight >= size.width() || (roomLeft < size.width() && roomRight >= roomLeft);
   const int room = right ? roomRight : roomLeft;
-  const int least = kLeastWidth * scale_;
+  if (window_->layout()) window_->layout()->activate();  // the buttons' least width is known
+  const int least = std::max(kLeastWidth * scale_, window_->minimumWidth());
   int x;
   if (room >= least) {
     size.setWidth(std::min(size.width(), room));
@@ -248,6 +262,7 @@ void QtHelpViewer::zoom(int steps) {
   font.setPixelSize(qRound(16 * textScale_));
   browser_->document()->setDefaultFont(font);
   browser_->reload();
+  if (QFileInfo(browser_->source().toLocalFile()) != QFileInfo(file_)) scalePictures();
   browser_->verticalScrollBar()->setValue(qRound(at * browser_->verticalScrollBar()->maximum()));
 }
 

@@ -35,8 +35,8 @@ class QtHelpViewer : public HelpViewer {
   // The window a link to a picture (the large world map) opens, once opened.
   QWidget* pictureWindow() const { return picture_; }
   // The narrowest the window is made to stand beside the game, in pixels at scale 1: about
-  // seventeen characters of the text to a line.
-  static constexpr int kLeastWidth = 300;
+  // sixteen characters of the text to a line.
+  static constexpr int kLeastWidth = 280;
 
  private:
   void open(const QString& anchor);
@@ -49,6 +49,7 @@ class QtHelpViewer : public HelpViewer {
   void showPicture(const QString& path);
 
   void zoom(int steps);
+  void scalePictures();
 
   QString file_;
   QPointer<QWidget> beside_;

@@ -33,10 +33,8 @@ void QtDialogs::activateTop() {
   // it, and Qt then drops every key: the window on top asks for it. Not while the player is
   // in another program.
   QWidget* w = top->window();
-  if (QApplication::activeWindow() || QGuiApplication::applicationState() == Qt::ApplicationActive || virtualFocus) {
-    w->raise();
+  if (QApplication::activeWindow() || QGuiApplication::applicationState() == Qt::ApplicationActive || virtualFocus)
     w->activateWindow();
-  }
   ModelView::guarded([&] { top->model().onActivated(); });
 }
 

@@ -191,9 +191,9 @@ TEST_F(BattleTest, FractionsAndPairsAsListed) {
 
 TEST_F(BattleTest, OpeningResetsTheEngineAndDrawsTheCursor) {
   drive([&](BattleWindowModel& w) {
-    // Keys before the entry is opened reach nothing.
+    // Before the entry is opened Return is left to the default button and the keypad is off
+    // (a typed code opens the entry: ACodeTypedWhileTheCommandsWaitOpensTheEntry).
     EXPECT_FALSE(w.onKeyDown(13, 0));
-    EXPECT_FALSE(w.onKeyPress(u'5'));
     click(w, "c5");
     EXPECT_EQ(g.typeset.codeText, "");
     click(w, "Command1");

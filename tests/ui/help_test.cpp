@@ -187,7 +187,7 @@ TEST(Help, NarrowerBesideTheGameWhenTheScreenIsTight) {
   QtHelpViewer over(file, &wide);
   over.contents();
   const QRect atEdge = over.window()->frameGeometry();
-  EXPECT_EQ(atEdge.width(), QtHelpViewer::kLeastWidth);
+  EXPECT_EQ(atEdge.width(), std::max(QtHelpViewer::kLeastWidth, over.window()->minimumWidth()));
   EXPECT_LE(atEdge.right(), avail.right());
   EXPECT_GE(atEdge.left(), avail.left());
 }
