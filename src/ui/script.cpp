@@ -299,9 +299,12 @@ void ScriptRunner::runLine(int lineNo, const QString& line) {
       // The release follows as the next step, after whatever the press opened or closed, and
       // goes where the keyboard sends it then: to the window that is active by that time.
       pending_.push_front([this, key, mods, text] {
-        QWidget* to = QApplication::focusWidget();
-        if (!to) to = QApplication::activeWindow();
-        if (!to) to = (dialogs_.openViews().empty() ? &main_ : dialogs_.openViews().back())->window();
+        // A dialog open on top has the keyboard; otherwise the active window (the help, when the
+        // key opened it), or the main window.
+        QWidget* to = main_.window();
+        if (!dialogs_.openViews().empty()) to = dialogs_.openViews().back()->window();
+        else if (QWidget* active = QApplication::activeWindow()) to = active;
+        if (QWidget* f = to->focusWidget()) to = f;
         QKeyEvent up(QEvent::KeyRelease, key, mods, text);
         QCoreApplication::sendEvent(to, &up);
       });
