@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QWindow>
 #include <QEventLoop>
 
 #include "shell/messagebox.h"
@@ -24,6 +25,20 @@ void QtDialogs::showModal(WindowModel& model) {
 void QtDialogs::setMainView(ModelView* v) {
   mainView_ = v;
   main_ = v ? v->window() : nullptr;
+  QObject::disconnect(qApp, &QGuiApplication::focusWindowChanged, &guard_, nullptr);
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &guard_, [this](QWindow* to) { focusMoved(to); });
+}
+
+// Some window managers give the focus back to the main window (or a dialog below the top one)
+// when a dialog closes, or later, although a dialog still stands over it; Qt drops every key
+// there. The focus goes on to the window on top.
+void QtDialogs::focusMoved(QWindow* to) {
+  if (open_.empty() || !to) return;
+  QWidget* top = open_.back()->window();
+  if (!top || top->windowHandle() == to) return;
+  bool below = main_ && main_->windowHandle() == to;
+  for (size_t i = 0; i + 1 < open_.size(); ++i) below = below || open_[i]->window()->windowHandle() == to;
+  if (below) QTimer::singleShot(0, &guard_, [this] { activateTop(); });
 }
 
 void QtDialogs::activateTop() {

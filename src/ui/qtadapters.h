@@ -1,4 +1,5 @@
 #pragma once
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "shell/ports.h"
 
 class ModelView;
+class QWindow;
 
 // Modal windows as Qt dialogs over the main window.
 class QtDialogs : public Dialogs {
@@ -25,7 +27,10 @@ class QtDialogs : public Dialogs {
  private:
   // Gives the window now on top the keyboard, and tells its model.
   void activateTop();
+  // The window system gave the focus to a window that a dialog stands over.
+  void focusMoved(QWindow* to);
 
+  QObject guard_;  // the context of the focus connection, gone with this object
   int scale_;
   QPointer<QWidget> main_;
   ModelView* mainView_ = nullptr;

@@ -44,10 +44,12 @@ TEST(QtDialogs, TheWindowOnTopIsActivatedAfterADialogCloses) {
 
   QWidget* outerWindow = nullptr;
   QWidget* activeAfterInner = nullptr;
+  QWidget* activeAfterLateMove = nullptr;
   int outerActivations = -1;
   inner.step = [&] {
     // What some window managers do as a dialog closes.
-    QApplication::setActiveWindow(&mainWidget);
+    mainWidget.activateWindow();
+    settle();
     inner.close();
   };
   outer.step = [&] {
@@ -57,6 +59,10 @@ TEST(QtDialogs, TheWindowOnTopIsActivatedAfterADialogCloses) {
     settle();
     activeAfterInner = QApplication::activeWindow();
     outerActivations = outer.activations - before;
+    // ... or a moment later.
+    mainWidget.activateWindow();
+    settle();
+    activeAfterLateMove = QApplication::activeWindow();
     outer.close();
   };
   const int mainBefore = mainModel.activations;
@@ -64,6 +70,7 @@ TEST(QtDialogs, TheWindowOnTopIsActivatedAfterADialogCloses) {
   settle();
   ASSERT_NE(outerWindow, nullptr);
   EXPECT_EQ(activeAfterInner, outerWindow);
+  EXPECT_EQ(activeAfterLateMove, outerWindow);
   EXPECT_GE(outerActivations, 1);
   EXPECT_EQ(QApplication::activeWindow(), &mainWidget);
   EXPECT_GE(mainModel.activations - mainBefore, 1);

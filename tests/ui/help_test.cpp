@@ -178,7 +178,7 @@ TEST(Help, NarrowerBesideTheGameWhenTheScreenIsTight) {
   beside.contents();
   const QRect help = beside.window()->frameGeometry();
   EXPECT_FALSE(help.intersects(game.frameGeometry()));
-  EXPECT_GE(help.width(), QtHelpViewer::kLeastWidth);
+  EXPECT_GE(beside.window()->width(), QtHelpViewer::kLeastWidth);
   EXPECT_LE(help.right(), avail.right());
 
   QWidget wide;
@@ -187,7 +187,7 @@ TEST(Help, NarrowerBesideTheGameWhenTheScreenIsTight) {
   QtHelpViewer over(file, &wide);
   over.contents();
   const QRect atEdge = over.window()->frameGeometry();
-  EXPECT_EQ(atEdge.width(), std::max(QtHelpViewer::kLeastWidth, over.window()->minimumWidth()));
+  EXPECT_EQ(over.window()->width(), std::max(QtHelpViewer::kLeastWidth, over.window()->minimumWidth()));
   EXPECT_LE(atEdge.right(), avail.right());
   EXPECT_GE(atEdge.left(), avail.left());
 }
