@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -45,19 +46,57 @@
 
 namespace {
 
-// The main window: its close box ends the program through the model's close handling.
+// The main window. Its close box goes to the model's close handling (during play the game's own
+// quit window), once the close event is done with and no glide is running; the window itself
+// stays until the program ends.
 class MainWidget : public QWidget {
  public:
-  explicit MainWidget(WindowModel& m) : model_(m) {}
+  MainWidget(WindowModel& m, const Game& g) : model_(m), g_(g) {}
 
  protected:
   void closeEvent(QCloseEvent* e) override {
-    ModelView::guarded([&] { model_.onCloseRequest(e->spontaneous() ? 0 : 1); });
-    e->accept();
+    if (!e->spontaneous()) {
+      ModelView::guarded([&] { model_.onCloseRequest(1); });
+      e->accept();
+      return;
+    }
+    e->ignore();
+    askClose();
   }
 
  private:
+  void askClose() {
+    QTimer::singleShot(g_.mapClock.gliding > 0 ? 20 : 0, this, [this] {
+      if (g_.mapClock.gliding > 0) return askClose();
+      ModelView::guarded([&] { model_.onCloseRequest(0); });
+    });
+  }
+
   WindowModel& model_;
+  const Game& g_;
+};
+
+// The end of the desktop session (a logout): the session manager tells the application to
+// quit. The program ends at once, as a close from the task list does, and asks nothing: no
+// window may stand in the way of the logout.
+class SessionEnd : public QObject {
+ public:
+  explicit SessionEnd(Game& g) : g_(g) {}
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* ev) override {
+    if (ev->type() == QEvent::Quit && obj == QCoreApplication::instance()) {
+      ModelView::guarded([&] {
+        if (g_.main) g_.main->onCloseRequest(3);
+        else UnloadAllOnClose(g_, 3);
+      });
+      return true;
+    }
+    return QObject::eventFilter(obj, ev);
+  }
+
+ private:
+  Game& g_;
 };
 
 struct Options {
@@ -400,15 +439,17 @@ int main(int argc, char** argv) {
   const QString icon = gamefiles::resolve(g.st.graphicsDir, QStringLiteral("icon.png"));
   if (gamefiles::notARegularFile(icon).isEmpty()) QApplication::setWindowIcon(QIcon(icon));
   WindowModel::closeHandler = [&](int mode) { UnloadAllOnClose(g, mode); };
+  SessionEnd sessionEnd(g);
+  app.installEventFilter(&sessionEnd);
 
   MainWindowModel mainModel(g);
   g.main = &mainModel;
   g.mapShown = [&] { mainModel.canvasChanged(QStringLiteral("mapw")); };
-  MainWidget mainWidget(mainModel);
+  MainWidget mainWidget(mainModel, g);
   mainWidget.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   ModelView mainView(mainModel, &mainWidget, opt.scale);
-  dialogs.setMainWindow(&mainWidget);
+  dialogs.setMainView(&mainView);
   QtHelpViewer helpViewer(g.st.helpFile, &mainWidget, opt.scale);
   g.help = &helpViewer;
   mainWidget.move(0, 0);
