@@ -4,11 +4,13 @@
 
 #include "battle/battlewindow.h"
 #include "battle/typeset.h"
+#include "battle/valuejudge.h"
 #include "events/bag.h"
 #include "events/message.h"
 #include "media/sound.h"
 #include "shell/game.h"
 #include "shell/learningrecord.h"
+#include "shell/notebook.h"
 #include "shell/quit.h"
 #include "text/textutil.h"
 #include "world/mapfile.h"
@@ -53,6 +55,16 @@ QString DamageLine(const Game& g, long long d) {
 }
 
 void TakeDamage(Game& g, long long d) { g.st.heroHp = Clamped<int16>(g.st.heroHp - d); }
+
+// A battle that ends without the right answer: the pupil is told where the problem waits.
+void TellNotebookWaits(Game& g) {
+  const GameState& st = g.st;
+  if (!st.mapMonsterGroups.inRange(st.battleGroup)) return;
+  const int group = int(qBound(0LL, NumericValue(st.mapMonsterGroups(st.battleGroup)), 9999LL));
+  if (!notebook::Waits(g, notebook::CurrentLevel(g), group, st.battleProblem)) return;
+  SetCaption(g, "msg1", QString());
+  SetCaption(g, "msg2", QStringLiteral("この問題は「ふりかえりノート」（Ｎキー）でもう一度解けるよ。"));
+}
 
 }  // namespace
 
@@ -211,6 +223,7 @@ void FleeCommand(Game& g) {
     SetCaption(g, "lmado", st.heroName + QStringLiteral("は問題を解かずに逃げ出しました。"));
     PlayEffect(g, QStringLiteral("14"));
     RecordTurn(g, record::Verdict::Fled, QString(), QString(), 0);
+    TellNotebookWaits(g);
     WaitForOk(g);
     EndBattle(g, 0);
     return;
@@ -232,16 +245,27 @@ int JudgeAnswer(Game& g, const QString& text) {
   GameState& st = g.st;
   BattleWindowModel& w = Window(g);
   const int p = st.battleProblem, s = st.battleGroup;
-  enum Verdict { kRight, kListedWrong, kUnlisted, kFailedFlight, kNoAnswer, kTimeUp } verdict = kUnlisted;
+  enum Verdict { kRight, kListedWrong, kUnlisted, kFailedFlight, kNoAnswer, kTimeUp, kSameValue } verdict = kUnlisted;
   const int places = qBound(0, int(st.answerCount(p, s)), 10);
   int found = 0;
   for (int i = 1; i <= places && !found; ++i)
     if (st.answerTexts(i, p, s) == text) found = i;
   if (found) verdict = st.answerValues(found, p, s) == -1 ? kRight : kListedWrong;
+  bool pseudo = false;
   if (text.size() == 1) {
+    pseudo = true;
     if (text[0] == answer::kFailedFlight) verdict = kFailedFlight;
     else if (text[0] == answer::kNone) verdict = kNoAnswer;
     else if (text[0] == answer::kTimeUp) verdict = kTimeUp;
+    else pseudo = false;
+  }
+  // An answer the bank did not list may still be right in another form: it is never punished
+  // (and never paid); the listed answers keep the verdict their author gave them.
+  QStringList rights;
+  if (verdict == kUnlisted && !pseudo) {
+    for (int i = 1; i <= places; ++i)
+      if (st.answerValues(i, p, s) == -1 && !st.answerTexts(i, p, s).isEmpty()) rights << st.answerTexts(i, p, s);
+    if (valuejudge::SameAsAny(text, rights)) verdict = kSameValue;
   }
 
   int result = kBattleGoesOn;
@@ -289,15 +313,20 @@ int JudgeAnswer(Game& g, const QString& text) {
       PlayEffect(g, QStringLiteral("23"));
       lines(QStringLiteral("まだできないのかよ！！"), DamageLine(g, damage));
       break;
+    case kSameValue:
+      PlayEffect(g, QStringLiteral("25"));
+      lines(QStringLiteral("値は合っているが、形がちがうぞ！"), valuejudge::FormHint(text, rights));
+      break;
   }
   if (st.heroHp <= 0) {
     st.heroHp = 0;
     result = kBattleLost;
   }
   if (verdict != kNoAnswer) {
-    static const record::Verdict kRecorded[] = {record::Verdict::Right, record::Verdict::Wrong, record::Verdict::Unlisted,
-                                                record::Verdict::Caught, record::Verdict::Unlisted, record::Verdict::TimeUp};
-    const bool typed = verdict == kRight || verdict == kListedWrong || verdict == kUnlisted;
+    static const record::Verdict kRecorded[] = {record::Verdict::Right,  record::Verdict::Wrong,    record::Verdict::Unlisted,
+                                                record::Verdict::Caught, record::Verdict::Unlisted, record::Verdict::TimeUp,
+                                                record::Verdict::SameValue};
+    const bool typed = verdict == kRight || verdict == kListedWrong || verdict == kUnlisted || verdict == kSameValue;
     RecordTurn(g, kRecorded[verdict], typed ? text : QString(), found && typed ? ReplaceHeroMark(g, st.answerMessages(found, p, s)) : QString(),
                hpBefore - st.heroHp);
   }
@@ -332,6 +361,7 @@ void Defeat(Game& g) {
   DeadWindowModel deadw(g, &w);
   deadw.ctrl(QStringLiteral("Label1")).caption = st.heroName + QStringLiteral("は力尽きてしまいました");
   TypesetCode(g, answer::kNone, kAnswerTarget);
+  TellNotebookWaits(g);
   UpdateBattleStatus(g);
   PlayEffect(g, QStringLiteral("12"));
   w.showNow();

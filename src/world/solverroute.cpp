@@ -300,6 +300,10 @@ void Solver::shortestRoute(bool greedy) {
     }
   }
   rep_.routeBattles = battles;
+  for (const RouteEvent& ev : routeEvents_)
+    if (ev.kind == RouteEvent::Enter && std::find(rep_.routeMaps.begin(), rep_.routeMaps.end(), w_.maps[size_t(ev.map)].id) == rep_.routeMaps.end())
+      rep_.routeMaps.push_back(w_.maps[size_t(ev.map)].id);
+  rep_.masterMapId = w_.maps[size_t(masterMap_)].id;
   estimate();
 }
 
