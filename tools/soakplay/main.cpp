@@ -199,6 +199,7 @@ int main(int argc, char** argv) {
   WorldOptions options;
   options.wantMoves = true;
   options.peopleStandStill = true;
+  options.timeLimitSeconds = 3600;  // under AddressSanitizer the search is slower; nobody waits here
   const WorldReport world = CheckWorld(folder, options);
   if (!world.completable || world.moves.empty()) die(QStringLiteral("the world cannot be played to the last master"));
   for (const RouteMove& m : world.moves)
