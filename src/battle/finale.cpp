@@ -108,7 +108,15 @@ void RunFinalChallenge(Game& g) {
   ShowMessage(g, 1);
   st.battleGroup = 4;
   for (int p = 6; p <= 10; ++p) {
-    FightMonster(g, 4, p);
+    {
+      // The battle window and the problem's portrait know the master by this.
+      struct Posing {
+        Game& g;
+        ~Posing() { g.finalProblem = 0; }
+      } posing{g};
+      g.finalProblem = p - 5;
+      FightMonster(g, 4, p);
+    }
     // A defeat has sent the hero home. He stands there already: the step that met the master
     // must not glide him from his old cell.
     if (st.mapNumber == NumericValue(st.homeMapId)) {

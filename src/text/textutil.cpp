@@ -53,3 +53,35 @@ QString Excerpt(const QString& text, int max) {
   }
   return out;
 }
+
+bool MayNotBeginRow(QChar c) {
+  static const QString kClosing = QStringLiteral("。、，．・：；！？」』）］｝〕〉》】…‥.,:;!?)]}");
+  return kClosing.contains(c);
+}
+
+QStringList WrapRows(const QString& line, int width) {
+  QStringList rows;
+  const int n = int(line.size());
+  if (n == 0 || width < 1) {
+    rows.append(line);
+    return rows;
+  }
+  int i = 0;
+  while (n - i > width) {
+    const int next = i + width;  // where the next row would begin
+    int end = next;
+    if (MayNotBeginRow(line[next])) {
+      if (next + 1 >= n || !MayNotBeginRow(line[next + 1])) {
+        end = next + 1;  // hangs at the end of the full row
+      } else {
+        int k = next - 1;  // the run moves down with the character before it
+        while (k > i && MayNotBeginRow(line[k])) --k;
+        if (k > i) end = k;  // a row of nothing but such characters keeps its width
+      }
+    }
+    rows.append(line.mid(i, end - i));
+    i = end;
+  }
+  if (i < n) rows.append(line.mid(i));
+  return rows;
+}

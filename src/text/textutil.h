@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // The decimal text of n without the sign position of the classic number-to-text conversion:
@@ -22,3 +23,13 @@ QString RightAlign(long long n, int width);
 // A field as a message may quote it: control characters, undecodable bytes and the like
 // escaped (\0, \r, \x1B, \uFFFD ...), cut to about `max` characters with "…" after.
 QString Excerpt(const QString& text, int max = 40);
+
+// True for a character that may not begin a row of Japanese text: closing punctuation and
+// brackets (。、！？」』）… and their kin).
+bool MayNotBeginRow(QChar c);
+// A line as rows of `width` characters, the last holding the rest ("" gives one empty row), laid
+// out in the Japanese manner: no row begins with a character of MayNotBeginRow. One such
+// character after a full row hangs at its end (that row holds width + 1); a run of two or more
+// (！？, 。」, ……) makes the row break one character earlier, so that the run follows a character
+// of its own.
+QStringList WrapRows(const QString& line, int width);
