@@ -36,7 +36,7 @@ class CrestWindow : public WindowModel {
   static constexpr int kCountTop = kPictureTop + 6 * kRowTwips + 60;
   static constexpr int kPushTop = kCountTop + 300 + 90;
   static constexpr int kWidth = kMadoLeft + kMadoWidth + 120;
-  static constexpr int kWider = kWidth - kShownWidth, kTaller = kPushTop + 375 + 515 - kShownHeight;
+  static constexpr int kWider = kWidth - kShownWidth, kTaller = kPushTop + 375 + 150 - kShownHeight;
 
   // Loading: placed over the main window and the six lines printed.
   explicit CrestWindow(Game& g);

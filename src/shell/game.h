@@ -75,6 +75,9 @@ struct Game {
   // Called after drawing into a canvas so that a view shows the screen image now.
   std::function<void()> mapShown;
   LearningRecorder* recorder = nullptr;  // the learning record; null: nothing is recorded
+  // The play clock (shell/playtime.h): the slot's total when the game began, and the clock
+  // reading at that moment.
+  long long playedBeforeMs = 0, playClockStartMs = 0;
   bool noSoundMessage = false;      // --no-sound: silent without telling
   // Ends the program (after the close handling); set by the application.
   std::function<void(int status)> quit;

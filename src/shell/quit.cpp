@@ -3,6 +3,7 @@
 #include "media/sound.h"
 #include "events/message.h"
 #include "shell/game.h"
+#include "shell/playtime.h"
 #include "shell/savefile.h"
 #include "text/textutil.h"
 
@@ -74,6 +75,7 @@ void EndWindowModel::onClick(const QString& control, int index) {
       g_.dialogs->messageBox(QStringLiteral("終了"), QStringLiteral("記録できませんでした。\n") + why);
       return;
     }
+    SavePlayTime(g_, s.selectedSlot);  // the slot is saved; its play time only tells the ending
     endProgram(g_);
   } else if (ctrl(QStringLiteral("Option2")).checked) {
     const int32 before = s.savedGold;
@@ -83,6 +85,7 @@ void EndWindowModel::onClick(const QString& control, int index) {
       g_.dialogs->messageBox(QStringLiteral("終了"), QStringLiteral("記録できませんでした。\n") + why);
       return;
     }
+    SavePlayTime(g_, s.selectedSlot);
     if (s.selectedSlot >= 1 && s.selectedSlot <= 8) s.slotNames(s.selectedSlot) = s.heroName;
     close();
   } else {

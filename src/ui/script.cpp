@@ -36,7 +36,8 @@ namespace {
 const QStringList kKnownWindows = {QStringLiteral("Rpgw"),  QStringLiteral("textw"),  QStringLiteral("itemw"),
                                    QStringLiteral("monw"),  QStringLiteral("pracw"),  QStringLiteral("endw"),
                                    QStringLiteral("convw"), QStringLiteral("deadw"),  QStringLiteral("clickw"),
-                                   QStringLiteral("okw"),   QStringLiteral("msgbox"), QStringLiteral("help")};
+                                   QStringLiteral("okw"),   QStringLiteral("msgbox"), QStringLiteral("help"),
+                                   QStringLiteral("owariw")};
 
 QString unescape(const QString& s) {
   QString out;

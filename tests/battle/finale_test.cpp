@@ -95,10 +95,14 @@ TEST_F(Finale, WinningTheChallengeEndsTheGameInTheFirstTown) {
   MoveHero(g, 3);  // into the master
 
   ASSERT_EQ(dialogs.battles.size(), 5u);
+  const QString digits = QStringLiteral("１２３４５");
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(dialogs.battles[size_t(i)].slot, 4);
     EXPECT_EQ(dialogs.battles[size_t(i)].problem, 6 + i);
+    // The master's own caption and heading, counting his problems.
+    EXPECT_EQ(dialogs.battles[size_t(i)].heading, QStringLiteral("最後の導師|導師が第%1問を出してきた！").arg(digits[i]));
   }
+  EXPECT_EQ(g.finalProblem, 0);
   QStringList want = {QStringLiteral("導師のあいさつ、ミナ。")};
   want += kAfterBattles;
   want << QStringLiteral("五つの戦いのあと。") << QStringLiteral("結び1。結び2。結び3。結び4。結び5。結び6。")
@@ -111,6 +115,10 @@ TEST_F(Finale, WinningTheChallengeEndsTheGameInTheFirstTown) {
   EXPECT_EQ(messages[7].pages.front(), QStringLiteral("結び1。"));
   EXPECT_TRUE(messages[8].soundsBefore.join(u'\n').contains(QLatin1String("5.wav")))
       << messages[8].soundsBefore.join(u'\n').toStdString();
+
+  // The closing screen, still over the master's hall: the name, the level, the time played (no
+  // clock runs here).
+  EXPECT_EQ(dialogs.closings, QStringList{QStringLiteral("ミナ|レベル %1|遊んだ時間 1分 over MAP560").arg(was.level)});
 
   const GameState& st = g.st;
   EXPECT_EQ(st.finalChallengeWon, 1);
