@@ -572,6 +572,7 @@ class Solver {
   void explore();
   void shortestRoute();
   void estimate();
+  void firstBattle();
 
   // The route as the estimate reads it: maps entered, glides on maps with monsters (with the
   // encounter level of the cell), gold paid.
@@ -1355,6 +1356,40 @@ void Solver::shortestRoute() {
   estimate();
 }
 
+// When the first battle comes once the hero walks on a map with monsters: a check every
+// `period` glides, at a phase the steps before (in the town) leave even; each check meets a
+// monster with the chance of its cell. Glides counted on the route's maps with monsters.
+void Solver::firstBattle() {
+  std::vector<double> chance;
+  for (const RouteEvent& ev : routeEvents_) {
+    if (ev.kind != RouteEvent::Glide) continue;
+    double p[5];
+    slotChances(ev.level, p);
+    chance.push_back(p[1] + p[2] + p[3] + p[4]);
+  }
+  const int period = opt_.encounterPeriod + 1;
+  const size_t n = chance.size();
+  if (n == 0 || period < 1) return;
+  std::vector<double> first(n + 1, 0.0);  // chance that the first battle comes on glide j
+  for (int phase = 0; phase < period; ++phase) {
+    double none = 1;
+    for (size_t j = 1; j <= n; ++j)
+      if ((long(j) + phase) % period == 0) {
+        first[j] += none * chance[j - 1] / period;
+        none *= 1 - chance[j - 1];
+      }
+  }
+  double total = 0, mean = 0, sum = 0;
+  for (size_t j = 1; j <= n; ++j) total += first[j];
+  if (total <= 0) return;
+  for (size_t j = 1; j <= n; ++j) {
+    mean += double(j) * first[j] / total;
+    sum += first[j] / total;
+    if (rep_.firstBattleGlides90 == 0 && sum >= 0.9) rep_.firstBattleGlides90 = long(j);
+  }
+  rep_.firstBattleGlides = mean;
+}
+
 const Solver::GroupStats& Solver::groupStats(int level, const QString& group) {
   auto it = groupCache_.find({level, group});
   if (it != groupCache_.end()) return it->second;
@@ -1392,6 +1427,7 @@ const Solver::GroupStats& Solver::groupStats(int level, const QString& group) {
 // own battles, and the gold and experience of every battle, count towards both.
 void Solver::estimate() {
   const double period = opt_.encounterPeriod + 1;
+  firstBattle();
   for (int lv = 1; lv <= 3; ++lv) {
     PlayEstimate& e = rep_.estimates[lv - 1];
     e = PlayEstimate();
@@ -1444,9 +1480,21 @@ void Solver::estimate() {
     // Gold of every chest and sale counts as in hand from the start, as the search assumes.
     double exp = double(w_.startExp), gold = double(w_.startGold + rep_.goldFound), extraSteps = 0;
     int best = -1;  // the map where extra battles are fought
+    // The battles fought so far, and the one that brings the first level (a share of a battle
+    // on the route's glides, whole battles when fighting for a level or gold).
+    double fought = 0;
+    const double firstLevelNeed = w_.startLevel < 50 ? double(w_.levelExp[w_.startLevel + 1]) : -1;
+    auto gain = [&](double battles, double expGained, bool whole) {
+      if (e.firstLevelBattles == 0 && firstLevelNeed >= 0 && expGained > 0 && exp + expGained > firstLevelNeed) {
+        const double share = battles * (firstLevelNeed - exp) / expGained;
+        e.firstLevelBattles = fought + (whole ? std::floor(share) + 1 : std::max(share, 0.0));
+      }
+      fought += battles;
+      exp += expGained;
+    };
     auto fight = [&](int n) {
       const Profile& b = profiles[size_t(best)];
-      exp += n * b.exp;
+      gain(n, n * b.exp, true);
       gold += n * b.gold;
       extraSteps += n * b.steps;
     };
@@ -1488,11 +1536,13 @@ void Solver::estimate() {
         case RouteEvent::Glide: {
           double p[5];
           slotChances(ev.level, p);
+          double expGained = 0;
           for (int k = 1; k <= 4; ++k) {
             const GroupStats& st = groupStats(lv, m.groups[k]);
-            exp += p[k] * st.exp / period;
+            expGained += p[k] * st.exp / period;
             gold += p[k] * st.gold / period;
           }
+          gain((p[1] + p[2] + p[3] + p[4]) / period, expGained, false);
           break;
         }
         case RouteEvent::Pay:
@@ -1557,6 +1607,12 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
            .arg(routeBattles, 0, 'f', 1)
            .arg(o.encounterPeriod + 1)
            .arg(finalBattles);
+  if (firstBattleGlides > 0)
+    s << QStringLiteral("最初の戦い: モンスターのいる地図に出てから平均 %1 歩 (約 %2 秒)、9 割は %3 歩 (約 %4 秒) までに")
+             .arg(std::lround(firstBattleGlides))
+             .arg(std::lround(firstBattleGlides * kSecondsPerStep))
+             .arg(firstBattleGlides90)
+             .arg(std::lround(double(firstBattleGlides90) * kSecondsPerStep));
   if (goldPaid > 0)
     s << QStringLiteral("お金: 交換で %1G 払う。宝箱と買い取りで %2G").arg(goldPaid).arg(goldFound);
   s << QStringLiteral("見積もりの前提: 正解は答えの %1 % (戦い 1 回に約 %2 回答える)、1 回答えるのに %3 秒、1 歩 %4 秒。宿屋、食べ物、負けて町に戻る道は数えない")
@@ -1568,7 +1624,9 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
                       "戦うのはそれまでに着いた地図のうち 1 回の経験値がいちばん多い所")
            .arg(kWrongAnswersSurvived);
   for (const PlayEstimate& e : estimates) {
-    QString line = QStringLiteral("%1: レベル上げの戦い %2 回 (最後にレベル %3").arg(e.name).arg(e.levellingBattles).arg(e.finalLevel);
+    QString line = QStringLiteral("%1: ").arg(e.name);
+    if (e.firstLevelBattles > 0) line += QStringLiteral("最初のレベルアップは %1 回目の戦い、").arg(e.firstLevelBattles, 0, 'f', 1);
+    line += QStringLiteral("レベル上げの戦い %1 回 (最後にレベル %2").arg(e.levellingBattles).arg(e.finalLevel);
     if (e.worstBattles > 0) line += QStringLiteral("、いちばん多いのは MAP%1 の前の %2 回").arg(e.worstMap).arg(e.worstBattles);
     line += QStringLiteral(")");
     if (e.goldBattles > 0)
