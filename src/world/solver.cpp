@@ -1624,9 +1624,7 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
                       "戦うのはそれまでに着いた地図のうち 1 回の経験値がいちばん多い所")
            .arg(kWrongAnswersSurvived);
   for (const PlayEstimate& e : estimates) {
-    QString line = QStringLiteral("%1: ").arg(e.name);
-    if (e.firstLevelBattles > 0) line += QStringLiteral("最初のレベルアップは %1 回目の戦い、").arg(e.firstLevelBattles, 0, 'f', 1);
-    line += QStringLiteral("レベル上げの戦い %1 回 (最後にレベル %2").arg(e.levellingBattles).arg(e.finalLevel);
+    QString line = QStringLiteral("%1: レベル上げの戦い %2 回 (最後にレベル %3").arg(e.name).arg(e.levellingBattles).arg(e.finalLevel);
     if (e.worstBattles > 0) line += QStringLiteral("、いちばん多いのは MAP%1 の前の %2 回").arg(e.worstMap).arg(e.worstBattles);
     line += QStringLiteral(")");
     if (e.goldBattles > 0)
@@ -1638,6 +1636,7 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
     line += QStringLiteral("、戦いは合わせて約 %1 回、遊ぶ時間 約 %2 (戦い %3、歩く %4)")
                 .arg(std::lround(e.battles))
                 .arg(hours(e.seconds), hours(e.seconds - e.walkSeconds), hours(e.walkSeconds));
+    if (e.firstLevelBattles > 0) line += QStringLiteral("、最初のレベルアップは %1 回目の戦い").arg(e.firstLevelBattles, 0, 'f', 1);
     if (e.levelOutOfReach) line += QStringLiteral("。レベル 50 でも体力が足りない地図があります");
     if (e.nowhereToLevel) line += QStringLiteral("。モンスターのいる地図に着く前に、レベルかお金の足りない所があります");
     s << line;

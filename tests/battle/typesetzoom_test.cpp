@@ -89,21 +89,33 @@ TEST(TypesetZoom, TheProblemIsTheEnginesPictureScaledByAWholeNumber) {
   }
 }
 
-// The minus before a fraction and the fraction's bar lie on the same row, 3 engine pixels
-// apart; zoomed they stay apart by 3 pixels of each zoom step, never merged or blurred.
+// A minus before a fraction lies level with its bar (row 18, or 19 when the numerator is the
+// shorter part), a few engine pixels to its left. Zoomed, both keep their lengths and the black
+// gap between them grows with the zoom: they never merge into one line.
 TEST(TypesetZoom, MinusAndFractionBarStayApart) {
-  auto g = GameWithShippedGlyphs();
-  ShowTypesetProblem(*g, QStringLiteral("-k10k7k"));
-  for (int scale = 1; scale <= 3; ++scale) {
-    const TypesetView v = BattleTypesetView(*g, 2, scale);
-    const QImage shown = BattleTypesetPicture(*g, 2, scale);
-    // Engine row 18 holds the minus (x 25..30) and the bar (from x 34).
-    for (int k = 0; k < v.zoom; ++k) {
-      const int y = 18 * v.zoom + v.offset.y() + k;
-      QString row;
-      for (int x = 0; x < shown.width(); ++x) row += ink(shown.pixel(x, y)) ? u'#' : u'.';
-      const QString minus(6 * v.zoom, u'#'), gap(3 * v.zoom, u'.');
-      EXPECT_TRUE(row.contains(u'.' + minus + gap + u'#')) << "scale " << scale << ": " << row.toStdString();
+  for (const char* codes : {"-k10k7k", "-k7k10k"}) {
+    auto g = GameWithShippedGlyphs();
+    ShowTypesetProblem(*g, QString::fromLatin1(codes));
+    const QImage& engine = g->battle.pracg2.screen;
+    // Columns with ink on the rows of the bar: the minus, a gap, the bar.
+    QString axis;
+    for (int x = 0; x < engine.width(); ++x) axis += ink(engine.pixel(x, 18)) || ink(engine.pixel(x, 19)) ? u'#' : u'.';
+    const qsizetype minusAt = axis.indexOf(u'#'), minusEnd = axis.indexOf(u'.', minusAt);
+    const qsizetype barAt = axis.indexOf(u'#', minusEnd);
+    ASSERT_GE(minusAt, 0) << codes;
+    ASSERT_GE(barAt - minusEnd, 3) << codes << ": " << axis.toStdString();
+    for (int scale = 1; scale <= 3; ++scale) {
+      const TypesetView v = BattleTypesetView(*g, 2, scale);
+      const QImage shown = BattleTypesetPicture(*g, 2, scale);
+      QString zoomed;
+      for (int x = 0; x < shown.width(); ++x) {
+        bool any = false;
+        for (int y = 18 * v.zoom + v.offset.y(); y < 20 * v.zoom + v.offset.y(); ++y) any = any || ink(shown.pixel(x, y));
+        zoomed += any ? u'#' : u'.';
+      }
+      const QString minus(int(minusEnd - minusAt) * v.zoom, u'#');
+      const QString gap(int(barAt - minusEnd) * v.zoom, u'.');
+      EXPECT_TRUE(zoomed.contains(u'.' + minus + gap + u'#')) << codes << " at scale " << scale << ": " << zoomed.toStdString();
     }
   }
 }
