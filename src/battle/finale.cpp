@@ -145,7 +145,9 @@ void RunFinalChallenge(Game& g) {
     st.endingTexts(2, k) = endings[size_t(k - 1)].second;
   }
   st.finalChallengeWon = 1;
-  ShowClosingScreen(g);
+  // The closing screen comes when the step has ended here (after a level-up it brought), just
+  // before the first town.
+  g.closingDue = true;
 }
 
 namespace {

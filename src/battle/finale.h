@@ -9,7 +9,7 @@
 struct Game;
 
 // The last master's series of problems (bank slot 4 of his map, problems 6 to 10); sets
-// finalChallengeWon = 1 when won. Its texts are checked before anything starts: a fault is
+// finalChallengeWon = 1 when won, and Game::closingDue: the step shows the closing screen. Its texts are checked before anything starts: a fault is
 // shown with file and line, and the challenge does not start.
 void RunFinalChallenge(Game& g);
 

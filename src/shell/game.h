@@ -69,6 +69,7 @@ struct Game {
   BattleWindowModel* pracw = nullptr;  // the battle window while a battle runs
   TypesetState typeset;             // the typesetting engine's layout state
   int finalProblem = 0;             // 1..5 while the last master poses his problems, else 0
+  bool closingDue = false;          // the challenge is won: the closing screen before the town
   // When a battle opens the bag: the battle window's lower right corner in twips on the screen;
   // the bag puts its own lower right corner 20 twips inside it. (0, 0) on the map.
   int bagAnchorRight = 0, bagAnchorBottom = 0;

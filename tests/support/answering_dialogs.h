@@ -27,7 +27,7 @@ class AnsweringDialogs : public Dialogs {
   std::deque<Plan> plans;
   std::vector<Battle> battles;
   QStringList messages;  // every message shown, its lines joined
-  QStringList closings;  // each closing screen: "name|level|time" and the map it stood over
+  QStringList closings;  // each closing screen: "name|level|time over" the main window's caption
   std::vector<QString> unexpected, boxes;
   // Answers other windows first: returns true when it took the window.
   std::function<bool(WindowModel&)> custom;
@@ -56,7 +56,7 @@ class AnsweringDialogs : public Dialogs {
   void closing(WindowModel& m) {
     QStringList shown;
     for (const char* c : {"name", "level", "time"}) shown << m.ctrl(QString::fromLatin1(c)).caption;
-    closings << shown.join(u'|') + QStringLiteral(" over MAP") + g_.st.mapId;
+    closings << shown.join(u'|') + QStringLiteral(" over ") + (g_.main ? g_.main->caption : QString());
     click(m, "Command1");
   }
 
