@@ -37,6 +37,7 @@
 #include "ui/qtadapters.h"
 #include "ui/scaledstyle.h"
 #include "ui/script.h"
+#include "world/gradeband.h"
 #include "world/mapcheck.h"
 #include "world/render.h"
 #include "world/solver.h"
@@ -101,9 +102,11 @@ int runCheck(const QString& gameDir, bool installed) {
   const WorldOptions options;
   const WorldReport w = CheckWorld(gameDir, options);
   for (const DataError& e : w.faults) out << e.toString() << '\n';
+  const GradeOrder grades = CheckGradeOrder(gameDir, w);
+  for (const DataError& e : grades.faults) out << e.toString() << '\n';
   out << QStringLiteral("== 世界の検査 ==") << '\n';
   for (const QString& line : w.summary(options)) out << line << '\n';
-  clean = clean && w.faults.empty() && w.completable;
+  clean = clean && w.faults.empty() && w.completable && grades.faults.empty();
   out.flush();
   return clean ? 0 : 1;
 }
@@ -118,6 +121,10 @@ int runSolve(const QString& gameDir) {
   if (w.completable) {
     out << QStringLiteral("== 道順 ==") << '\n';
     for (const QString& line : w.route) out << line << '\n';
+    const GradeOrder grades = CheckGradeOrder(gameDir, w);
+    out << QStringLiteral("== 道順で出会う問題の学年 ==") << '\n';
+    for (const QString& line : grades.lines) out << line << '\n';
+    for (const DataError& e : grades.faults) out << e.toString() << '\n';
   }
   out << QStringLiteral("== 世界の検査 ==") << '\n';
   for (const QString& line : w.summary(options)) out << line << '\n';
@@ -148,10 +155,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("Output file or folder of --render-map, --typeset, --render-bank."), QStringLiteral("PATH"));
   const QCommandLineOption typesetOpt(QStringLiteral("typeset"), QStringLiteral("Type CODES into the answer box (\\b backspace, \\r line end); write it to the PNG of --out and print the codes kept."), QStringLiteral("CODES"));
   const QCommandLineOption renderBankOpt(QStringLiteral("render-bank"), QStringLiteral("Draw every problem of a MON file with its answers, one PNG each, into the folder of --out."), QStringLiteral("FILE"));
+  const QCommandLineOption judgeOpt(QStringLiteral("judge"), QStringLiteral("Judge answers as the battle would: --judge BANKFILE PROBLEM CODES... prints verdict, value and meaning per answer (PROBLEM - reads \"problem<TAB>codes\" lines from standard input)."), QStringLiteral("BANKFILE"));
   const QCommandLineOption playOpt(QStringLiteral("play"), QStringLiteral("Drive the program from a script on a virtual clock."), QStringLiteral("SCRIPT"));
   const QCommandLineOption reportOpt(QStringLiteral("report"), QStringLiteral("Write the learning report of save slot SLOT (1-8) as the HTML page of --out."), QStringLiteral("SLOT"));
   const QCommandLineOption reportAllOpt(QStringLiteral("report-all"), QStringLiteral("Merge the learning records of every slot of game folder DIR into the CSV of --out."), QStringLiteral("DIR"));
-  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, rememberOpt, seedOpt, glideOpt, checkOpt, solveOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt, reportOpt, reportAllOpt});
+  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, rememberOpt, seedOpt, glideOpt, checkOpt, solveOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt, reportOpt, reportAllOpt, judgeOpt});
   // Wrong values are refused, never clamped or guessed: the error, the usage line, status 2.
   const auto usageError = [&](const QString& what) {
     std::fprintf(stderr, "%s\nusage: %s [options]   (--help lists the options)\n", qPrintable(what),
@@ -180,9 +188,19 @@ int main(int argc, char** argv) {
     return usageError(QStringLiteral("--scale needs a whole number 1..6, not \"%1\"").arg(parser.value(scaleOpt)));
   if (parser.isSet(glideOpt) && !wholeIn(glideOpt, 0, 1000))
     return usageError(QStringLiteral("--glide-ms needs a whole number 0..1000, not \"%1\"").arg(parser.value(glideOpt)));
-  for (const QCommandLineOption* o : {&playOpt, &gameDirOpt, &renderMapOpt, &outOpt, &renderBankOpt}) {
+  for (const QCommandLineOption* o : {&playOpt, &gameDirOpt, &renderMapOpt, &outOpt, &renderBankOpt, &judgeOpt}) {
     if (parser.isSet(*o) && parser.value(*o).isEmpty())
       return usageError(QStringLiteral("--%1 needs a value").arg(o->names().constFirst()));
+  }
+  if (parser.isSet(judgeOpt)) {
+    const QStringList rest = parser.positionalArguments();
+    if (rest.isEmpty() || (rest.size() < 2 && rest.first() != QStringLiteral("-")))
+      return usageError(QStringLiteral("--judge needs a problem number and the answer codes (or - to read them)"));
+    QTextStream in(stdin), out(stdout);
+    const QString gameDir = parser.isSet(gameDirOpt) ? parser.value(gameDirOpt) : QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
+    const int status = JudgeAnswers(gameDir, parser.value(judgeOpt), rest.first(), rest.mid(1), in, out);
+    out.flush();
+    return status;
   }
   if (!parser.positionalArguments().isEmpty())
     return usageError(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));

@@ -7,11 +7,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <memory>
 
 #include "battle/problembank.h"
 #include "battle/typeset.h"
 #include "battle/typesetzoom.h"
+#include "battle/valuejudge.h"
 #include "shell/check.h"
 #include "shell/game.h"
 #include "shell/startup.h"
@@ -21,6 +23,21 @@
 namespace {
 
 QString WithSlash(const QString& dir) { return dir.isEmpty() || dir.endsWith(u'/') ? dir : dir + u'/'; }
+
+QStringList RightAnswers(const ProblemRecord& r, int except = 0) {
+  QStringList rights;
+  for (int i = 1; i <= r.answersRead; ++i)
+    if (i != except && r.answerValues[i] == -1 && !r.answerTexts[i].isEmpty()) rights << r.answerTexts[i];
+  return rights;
+}
+
+// The listed answer's value against the right answers': for a right answer, the other right
+// ones (or itself when it stands alone).
+bool ListedSameAsRight(const ProblemRecord& r, int i) {
+  QStringList rights = RightAnswers(r, i);
+  if (rights.isEmpty() && r.answerValues[i] == -1) rights << r.answerTexts[i];
+  return valuejudge::SameAsAny(r.answerTexts[i], rights);
+}
 
 // The glyph sheet and its table are required; the monster sheet only adds the portrait.
 void LoadBattleSheets(Game& g, const QString& gameDir) {
@@ -186,8 +203,12 @@ int RenderBank(const QString& gameDir, const QString& monFile, const QString& ou
       if (right) painter.drawRect(9, y + 2, 286, 94);
       painter.setPen(right ? kRight : kWrong);
       painter.setFont(Font("IPAPGothic", 16, true));
+      // Where a listed wrong answer or hint means a right value, the listing overrides the judge.
+      const bool overrides = !right && ListedSameAsRight(r, i);
       painter.drawText(QRect(306, y + 4, 326, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                       right ? QStringLiteral("○ 正解") : QStringLiteral("× ダメージ %1").arg(r.answerValues[i]));
+                       right ? QStringLiteral("○ 正解")
+                             : QStringLiteral("× ダメージ %1").arg(r.answerValues[i]) +
+                                   (overrides ? QStringLiteral("　（値は正解と同じ）") : QString()));
       painter.setPen(QColor(160, 160, 160));
       painter.setFont(Font("IPAGothic", 13));
       painter.drawText(QRect(306, y + 26, 326, 18), Qt::AlignLeft | Qt::AlignVCenter,
@@ -201,7 +222,7 @@ int RenderBank(const QString& gameDir, const QString& monFile, const QString& ou
     painter.setPen(QColor(160, 160, 160));
     painter.setFont(Font("IPAPGothic", 14));
     painter.drawText(QRect(8, y + 4, 624, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("ほかの答え: ダメージ %1   時間切れ: ダメージ %1").arg(r.damage));
+                     QStringLiteral("正解と同じ値のほかの形: 形ちがい（ダメージなし）   ほかの答え・時間切れ: ダメージ %1").arg(r.damage));
     painter.end();
 
     const QString outPng = QDir(outDir).filePath(QStringLiteral("%1_%2.png").arg(QFileInfo(base).completeBaseName()).arg(p, 2, 10, QChar(u'0')));
@@ -213,4 +234,72 @@ int RenderBank(const QString& gameDir, const QString& monFile, const QString& ou
   }
   for (const DataError& e : faults) out << e.toString() << '\n';
   return faults.empty() ? 0 : 1;
+}
+
+namespace {
+
+// A source bank is UTF-8; the game folder's banks are code page 932.
+QString DecodeBank(const QByteArray& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8.decode(bytes);
+  return utf8.hasError() ? cp932::decode(bytes) : text;
+}
+
+QString JudgeLine(const ProblemRecord& r, const QString& codes) {
+  int found = 0;
+  for (int i = 1; i <= qMin(r.answerCount, 10) && !found; ++i)
+    if (r.answerTexts[i] == codes) found = i;
+  const valuejudge::Reading reading = valuejudge::Read(codes);
+  QString verdict;
+  bool same = false;
+  if (found) {
+    verdict = r.answerValues[found] == -1 ? QStringLiteral("正解") : QStringLiteral("誤答 %1").arg(r.answerValues[found]);
+    same = ListedSameAsRight(r, found);
+  } else {
+    same = valuejudge::SameAsAny(codes, RightAnswers(r));
+    verdict = same ? QStringLiteral("形ちがい") : QStringLiteral("想定外");
+  }
+  const QString value = !reading ? QStringLiteral("読めない") : same ? QStringLiteral("同値") : QStringLiteral("別値");
+  return verdict + u'\t' + value + u'\t' + valuejudge::Describe(reading);
+}
+
+}  // namespace
+
+int JudgeAnswers(const QString& gameDir, const QString& monFile, const QString& problem, const QStringList& codes,
+                 QTextStream& in, QTextStream& out) {
+  const QString path = QFileInfo::exists(monFile) ? monFile : gamefiles::resolve(WithSlash(gameDir), monFile);
+  ProblemFile pf;
+  try {
+    pf = ParseProblemText(path, DecodeBank(gamefiles::readDataFile(path, QStringLiteral("問題ファイルがないか、読めません"))));
+  } catch (const DataError& e) {
+    out << e.toString() << '\n';
+    return 1;
+  }
+  const auto record = [&](const QString& number) -> const ProblemRecord* {
+    bool ok = false;
+    const int p = number.toInt(&ok);
+    if (!ok || p < 1 || p > int(pf.records.size())) {
+      out << path << QStringLiteral(": 問題 %1 はありません (1 から %2)\n").arg(number).arg(pf.records.size());
+      return nullptr;
+    }
+    return &pf.records[size_t(p - 1)];
+  };
+  if (problem != QStringLiteral("-")) {
+    const ProblemRecord* r = record(problem);
+    if (!r) return 1;
+    for (const QString& c : codes) out << JudgeLine(*r, Unescape(c)) << '\n';
+    return 0;
+  }
+  int status = 0;
+  QString line;
+  while (in.readLineInto(&line)) {
+    const int tab = line.indexOf(u'\t');
+    const ProblemRecord* r = record(tab < 0 ? line : line.left(tab));
+    if (!r) {
+      status = 1;
+      continue;
+    }
+    out << JudgeLine(*r, Unescape(line.mid(tab + 1))) << '\n';
+  }
+  return status;
 }

@@ -15,3 +15,13 @@ int TypesetToPng(const QString& gameDir, const QString& codes, const QString& ou
 // answer typeset with its value and the monster's line, right answers marked. Prints the files
 // written and the faults --check would report for the file. 0 written and clean, 1 otherwise.
 int RenderBank(const QString& gameDir, const QString& monFile, const QString& outDir, QTextStream& out);
+
+// What the battle's judge says of answers to problem PROBLEM (1..10) of a MON file (UTF-8
+// source or code page 932): one line per answer, "verdict<TAB>value<TAB>what the codes mean".
+// The verdict is 正解, 誤答 n (a listed wrong answer and its damage), 形ちがい (unlisted, but the
+// value of a right answer) or 想定外; the value is 同値 when the answer means what a right
+// answer means (for a right answer: what the other right answers mean), 別値 when it means
+// something else, 読めない when the codes are no mathematics. PROBLEM "-" reads
+// "problem<TAB>codes" lines from `in` instead of `codes`. 0 done, 1 a fault.
+int JudgeAnswers(const QString& gameDir, const QString& monFile, const QString& problem, const QStringList& codes,
+                 QTextStream& in, QTextStream& out);

@@ -4,6 +4,7 @@
 
 #include "battle/battlewindow.h"
 #include "battle/typeset.h"
+#include "battle/valuejudge.h"
 #include "events/bag.h"
 #include "events/message.h"
 #include "media/sound.h"
@@ -232,16 +233,27 @@ int JudgeAnswer(Game& g, const QString& text) {
   GameState& st = g.st;
   BattleWindowModel& w = Window(g);
   const int p = st.battleProblem, s = st.battleGroup;
-  enum Verdict { kRight, kListedWrong, kUnlisted, kFailedFlight, kNoAnswer, kTimeUp } verdict = kUnlisted;
+  enum Verdict { kRight, kListedWrong, kUnlisted, kFailedFlight, kNoAnswer, kTimeUp, kSameValue } verdict = kUnlisted;
   const int places = qBound(0, int(st.answerCount(p, s)), 10);
   int found = 0;
   for (int i = 1; i <= places && !found; ++i)
     if (st.answerTexts(i, p, s) == text) found = i;
   if (found) verdict = st.answerValues(found, p, s) == -1 ? kRight : kListedWrong;
+  bool pseudo = false;
   if (text.size() == 1) {
+    pseudo = true;
     if (text[0] == answer::kFailedFlight) verdict = kFailedFlight;
     else if (text[0] == answer::kNone) verdict = kNoAnswer;
     else if (text[0] == answer::kTimeUp) verdict = kTimeUp;
+    else pseudo = false;
+  }
+  // An answer the bank did not list may still be right in another form: it is never punished
+  // (and never paid); the listed answers keep the verdict their author gave them.
+  QStringList rights;
+  if (verdict == kUnlisted && !pseudo) {
+    for (int i = 1; i <= places; ++i)
+      if (st.answerValues(i, p, s) == -1 && !st.answerTexts(i, p, s).isEmpty()) rights << st.answerTexts(i, p, s);
+    if (valuejudge::SameAsAny(text, rights)) verdict = kSameValue;
   }
 
   int result = kBattleGoesOn;
@@ -289,15 +301,20 @@ int JudgeAnswer(Game& g, const QString& text) {
       PlayEffect(g, QStringLiteral("23"));
       lines(QStringLiteral("まだできないのかよ！！"), DamageLine(g, damage));
       break;
+    case kSameValue:
+      PlayEffect(g, QStringLiteral("25"));
+      lines(QStringLiteral("値は合っているが、形がちがうぞ！"), valuejudge::FormHint(text, rights));
+      break;
   }
   if (st.heroHp <= 0) {
     st.heroHp = 0;
     result = kBattleLost;
   }
   if (verdict != kNoAnswer) {
-    static const record::Verdict kRecorded[] = {record::Verdict::Right, record::Verdict::Wrong, record::Verdict::Unlisted,
-                                                record::Verdict::Caught, record::Verdict::Unlisted, record::Verdict::TimeUp};
-    const bool typed = verdict == kRight || verdict == kListedWrong || verdict == kUnlisted;
+    static const record::Verdict kRecorded[] = {record::Verdict::Right,  record::Verdict::Wrong,    record::Verdict::Unlisted,
+                                                record::Verdict::Caught, record::Verdict::Unlisted, record::Verdict::TimeUp,
+                                                record::Verdict::SameValue};
+    const bool typed = verdict == kRight || verdict == kListedWrong || verdict == kUnlisted || verdict == kSameValue;
     RecordTurn(g, kRecorded[verdict], typed ? text : QString(), found && typed ? ReplaceHeroMark(g, st.answerMessages(found, p, s)) : QString(),
                hpBefore - st.heroHp);
   }

@@ -32,6 +32,12 @@ void checkTrade(const QString& t1, const QString& t2, const Names& names, const 
     fault(QStringLiteral("求める品 %1 は ITEM.DAT にありません").arg(t.asked));
   if (t.offered >= 1 && t.offered < 30 && !names.isItem(t.offered))
     fault(QStringLiteral("渡す品 %1 は ITEM.DAT にありません").arg(t.offered));
+  // ITEM.DAT may name items 30 and 31, but a trade reads 31 as gold and 30 as nothing.
+  if ((t.offered == 30 || t.offered == 31) && names.known && !names.items(int(t.offered)).isEmpty())
+    fault(QStringLiteral("渡すもの %1 は ITEM.DAT の品物「%2」ですが、取り引きでは%3: この品物を渡せるのは宝箱だけです (取り引きで渡せる品物は 29 まで)")
+              .arg(t.offered)
+              .arg(names.items(int(t.offered)))
+              .arg(t.offered == 31 ? QStringLiteral("お金 31G になります") : QStringLiteral("何も渡されません")));
 }
 
 void checkSpeech(const QString& t1, const QString& t2, const Names& names, const std::function<void(const QString&)>& fault) {

@@ -24,7 +24,8 @@ struct VerdictName {
   const char* text;
 };
 const VerdictName kVerdicts[] = {{Verdict::Right, "正解"},   {Verdict::Wrong, "誤答"}, {Verdict::Unlisted, "想定外"},
-                                 {Verdict::TimeUp, "時間切れ"}, {Verdict::Fled, "逃走"}, {Verdict::Caught, "逃走失敗"}};
+                                 {Verdict::TimeUp, "時間切れ"}, {Verdict::Fled, "逃走"}, {Verdict::Caught, "逃走失敗"},
+                                 {Verdict::SameValue, "形ちがい"}};
 
 // A field as CSV: quoted when it holds a comma, a quote or a blank at either end; one physical
 // line per record, so line ends inside a text become blanks.

@@ -13,8 +13,8 @@ struct GameState;
 namespace record {
 
 // How a turn ended. The texts are what the file holds in its 判定 column.
-enum class Verdict { Right, Wrong, Unlisted, TimeUp, Fled, Caught };
-QString VerdictText(Verdict v);  // 正解 誤答 想定外 時間切れ 逃走 逃走失敗
+enum class Verdict { Right, Wrong, Unlisted, TimeUp, Fled, Caught, SameValue };
+QString VerdictText(Verdict v);  // 正解 誤答 想定外 時間切れ 逃走 逃走失敗 形ちがい
 bool VerdictFromText(const QString& text, Verdict* v);
 // A verdict that counts as an attempt at the problem (accuracy and time are taken over these).
 inline bool Attempted(Verdict v) { return v == Verdict::Right || v == Verdict::Wrong || v == Verdict::Unlisted || v == Verdict::TimeUp; }

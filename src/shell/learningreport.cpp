@@ -332,6 +332,9 @@ QString GroupTopic(const QString& appDir, int level, int group) {
     const QString line = raw.trimmed();
     if (line.isEmpty()) continue;
     if (!line.startsWith(u'#')) break;
+    // The tool lines (#学年, #解説, #式, #=) name no topic.
+    if (line.startsWith(QStringLiteral("#学年")) || line.startsWith(QStringLiteral("#解説")) || line.startsWith(QStringLiteral("#式")))
+      continue;
     QString t = line.mid(1).trimmed();
     if (t.startsWith(u'=')) continue;
     const int colon = t.indexOf(u'：');

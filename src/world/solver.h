@@ -73,6 +73,8 @@ struct WorldReport {
   long goldFound = 0;       // gold of every chest the hero reaches, and of selling to collectors
   PlayEstimate estimates[3];  // per problem level
   QStringList route;        // readable route, one line each
+  std::vector<int> routeMaps;  // map ids in the order the route first enters them
+  int masterMapId = 0;      // the last master's map
   std::vector<RouteMove> moves;  // the route as key presses (WorldOptions::wantMoves)
 
   // The figures as printed by --check --world and --solve.

@@ -92,6 +92,45 @@ TEST(EventCheck, TradesSpeechChestsAndDoorsWithFileAndLine) {
   EXPECT_EQ(trades, 1);
 }
 
+// ITEM.DAT may name items 30 and 31, but a trade pays 31 as gold and 30 as nothing: a trade
+// that offers one of them while ITEM.DAT names it promises an item it never gives.
+TEST(EventCheck, TradesOfferingItemsThirtyAndThirtyOne) {
+  struct Case {
+    const char* name;
+    int items;  // ITEM.DAT names items 1..items
+    const char* trade;
+    const char* fault;  // nullptr: no such fault
+  };
+  const Case cases[] = {
+      {"31 named", 31, "20/31/x+y", "渡すもの 31 は ITEM.DAT の品物「品31」ですが、取り引きではお金 31G になります"},
+      {"30 named", 31, "20/30/x+y", "渡すもの 30 は ITEM.DAT の品物「品30」ですが、取り引きでは何も渡されません"},
+      {"31 gold, no item 31", 29, "20/31/x+y", nullptr},
+      {"an item below 30", 31, "20/29/x+y", nullptr},
+      {"31 asked is a price", 31, "31/29/x+y", nullptr},
+  };
+  for (const Case& c : cases) {
+    GameFolder f(false);
+    writeBasicFolder(f);
+    QString items;
+    for (int i = 1; i <= c.items; ++i) items += QStringLiteral("\"品%1\"\n").arg(i);
+    f.put(QStringLiteral("DATA3/ITEM.DAT"), items);
+    MapText m;
+    m.entries << QStringLiteral("\"11\",\"%1\",\"a+b\"").arg(QString::fromUtf8(c.trade)) << MapText::path(1, 1);
+    f.put(QStringLiteral("MAP3/MAP301.DAT"), m.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    CheckReport report;
+    CheckEvents(f.path(), report);
+    QStringList got;
+    for (const DataError& e : report.faults)
+      if (e.message().contains(QStringLiteral("ITEM.DAT の品物"))) got << QStringLiteral("%1: %2").arg(e.line()).arg(e.message());
+    if (c.fault) {
+      ASSERT_EQ(got.size(), 1) << c.name << "\n" << got.join(u'\n').toStdString();
+      EXPECT_TRUE(got[0].startsWith(QStringLiteral("31: ") + QString::fromUtf8(c.fault))) << c.name << " " << got[0].toStdString();
+    } else {
+      EXPECT_TRUE(got.isEmpty()) << c.name << "\n" << got.join(u'\n').toStdString();
+    }
+  }
+}
+
 TEST(EventCheck, ChestsOfTheTreasureTable) {
   GameFolder f(false);
   writeBasicFolder(f);  // items 1..2, foods 1..2

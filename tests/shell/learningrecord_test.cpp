@@ -9,6 +9,7 @@
 #include "shell/game.h"
 #include "shell/learningrecord.h"
 #include "shell/learningreport.h"
+#include "text/cp932.h"
 
 namespace {
 
@@ -235,6 +236,27 @@ TEST(LearningRecord, ReportAllMergesEverySlot) {
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,RECORD1.CSV,2026-10-01 12:00:00,ケン,")));
   EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2,RECORD2-20261020-100000.CSV,")));
   EXPECT_TRUE(lines[3].startsWith(QStringLiteral("2,RECORD2.CSV,2026-11-02 16:00:05,ミナ,3,1,1,1,56,正解,12,0,")));
+}
+
+// A group's topic is its first comment line after the tool lines, whatever their order.
+TEST(LearningRecord, GroupTopicSkipsTheToolLines) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("MON31")));
+  const struct {
+    const char* text;
+    const char* topic;
+  } cases[] = {
+      {"# 初級 グループ１：整数の計算\r\n#学年 小5\r\nm1\r\n", "整数の計算"},
+      {"#学年 小5\r\n# 初級 グループ１：整数の計算\r\nm1\r\n", "整数の計算"},
+      {"#解説 ちがう\r\n#式 x = 1\r\n#= 3\r\n# 式の計算\r\n", "式の計算"},
+  };
+  for (const auto& c : cases) {
+    QFile f(dir.filePath(QStringLiteral("MON31/MON1.DAT")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(cp932::encode(QString::fromUtf8(c.text)));
+    f.close();
+    EXPECT_EQ(report::GroupTopic(dir.path() + u'/', 1, 1), QString::fromUtf8(c.topic)) << c.text;
+  }
 }
 
 }  // namespace

@@ -1,30 +1,47 @@
 #!/usr/bin/env python3
-"""Verify the answers of ＴＡＬＯＲＩＸ problem banks with SymPy.
+"""Verify ＴＡＬＯＲＩＸ problem banks with SymPy.
 
-usage: tools/verifybank/verifybank.py [--groups N] [--stats] [--quiet-warnings] PATH...
+usage: tools/verifybank/verifybank.py [--groups N] [--stats] [--skipped] [--grades]
+                                      [--explanations] [--quiet-warnings] PATH...
 
 PATH is a bank source file (content/MON31/MON7.DAT) or a folder of them
 (content/MON31: every MON<n>.DAT in it). Files are UTF-8 source banks.
 
 Every problem carries its solution in a comment line `#= ...` right after the
-empty line that ends its answers. The verifier reads each listed answer's code
-string as mathematics and checks:
+empty line that ends its answers. The verifier checks:
   - every right answer (value -1) equals the solution;
   - every wrong answer that costs hit points (value >= 1) can be read and
     differs from the solution;
   - wrong answers that cost 0 are hints (a form the problem does not want) and
     may equal the solution or be unreadable;
   - no code string is listed twice in one problem;
-  - every problem has its `#= ` line.
-It also warns about layouts that read wrongly (a root at the start of a
-denominator that goes on after it, a fraction under a root).
+  - every problem has its `#= ` line;
+  - the problem as the pupil sees it: a typeset calculation (ending in =) is
+    computed, a typeset equation, inequality or system is solved, and the
+    result must agree with the #= line (see statement.py for what is compared
+    and when a problem is skipped; a `#式` line helps where the text gives
+    values or picks solutions);
+  - no plain line refers to data the problem does not show (前の問題, 前の表,
+    上の表, つぎの式 without a typeset line …).
+It warns about layouts that read wrongly (a root at the start of a denominator
+that goes on after it, a fraction under a root) and about powers and roots said
+in words (２乗, ルート) in a problem whose answers type them.
 
 Output: one line `path:line: message` per fault (`path:line: warning: ...` for
 warnings); exit status 1 when there is a fault, 0 otherwise.
 
   --groups N        also require the files MON1.DAT .. MON<N>.DAT in each folder
-  --stats           print the number of files, problems, right and wrong answers
-  --quiet-warnings  leave out the layout warnings
+  --stats           print the counts: files, problems, answers, the statements
+                    checked and skipped (with the reasons), the explanations
+  --skipped         list every problem whose statement was not compared, and why
+  --grades          require one `#学年 X` line before the first problem of each
+                    bank, X one of 小5 小6 中1 中2 中3 高1 高2 高3
+  --explanations    require a `#解説 ...` line directly after each `#=` line that
+                    fits the review notebook (3 rows of 24 columns) in code page 932
+  --quiet-warnings  leave out the warnings
+  --judge TALORIX   also ask the game's own judge (the talorix program) about every listed
+                    answer and the natural forms of every solution; fail where it and SymPy
+                    disagree, or where a natural form of a right answer would cost hit points
 
 Solution lines use SymPy syntax: `#= 56`, `#= 3/4`, `#= 2*sqrt(3)`,
 `#= x**2 + 8*x + 15`, `#= {2, 3}` (a set of solutions), `#= {x: 4, y: 3}`
@@ -37,502 +54,138 @@ import re
 import sys
 
 try:
-    import sympy
-    from sympy.parsing.sympy_parser import (parse_expr, standard_transformations,
-                                            rationalize)
+    import sympy  # noqa: F401
 except ImportError:  # pragma: no cover
     sys.stderr.write("verifybank: needs SymPy (Debian package python3-sympy)\n")
     sys.exit(2)
 
-X, Y, A, B, C = sympy.symbols("x y a b c")
-LETTERS = {"x": X, "y": Y, "a": A, "b": B, "c": C}
-CODES = set("0123456789+-p*/()xyabc=<>nm,.rjk[")
-RELATIONS = {"=": "==", "<": "<", ">": ">", "n": "<=", "m": ">="}
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from bankcodes import (CodeError, Parser, read_answer, read_item, same, equal_to_solution,  # noqa: E402,F401
+                       parse_solution, layout_warnings, Mismatch)
+from bankfile import read_bank  # noqa: E402
+import statement  # noqa: E402
+import wording  # noqa: E402
 
 
-class CodeError(Exception):
-    pass
-
-
-# ---------------------------------------------------------------- answer codes
-
-class Parser:
-    """Reads one line of answer codes (no comma, no [) into a chain of
-    expressions joined by relations. A value is a list of branches, since ±
-    splits one expression into two."""
-
-    def __init__(self, text):
-        self.s = text
-        self.i = 0
-        self.root_depth = 0
-        self.frac_depth = 0
-
-    def peek(self):
-        return self.s[self.i] if self.i < len(self.s) else ""
-
-    def take(self):
-        c = self.peek()
-        self.i += 1
-        return c
-
-    def chain(self):
-        exprs = [self.expr()]
-        rels = []
-        while self.peek() in RELATIONS and self.peek():
-            rels.append(RELATIONS[self.take()])
-            exprs.append(self.expr())
-        if self.i < len(self.s):
-            raise CodeError("unexpected code %r" % self.peek())
-        return exprs, rels
-
-    def expr(self, stop=""):
-        c = self.peek()
-        if c in ("+", "-", "p") and c:
-            self.take()
-            first = self.term()
-            if c == "-":
-                values = [-v for v in first]
-            elif c == "p":
-                values = [v for v in first] + [-v for v in first]
-            else:
-                values = first
-        else:
-            values = self.term()
-        while self.peek() in ("+", "-", "p") and self.peek():
-            op = self.take()
-            right = self.term()
-            if op == "+":
-                values = [a + b for a in values for b in right]
-            elif op == "-":
-                values = [a - b for a in values for b in right]
-            else:
-                values = [a + b for a in values for b in right] + \
-                         [a - b for a in values for b in right]
-        return values
-
-    def starts_factor(self, c):
-        # inside a root the next r closes it; inside a fraction a k ends the part
-        if c == "r":
-            return self.root_depth == 0
-        if c == "k":
-            return self.frac_depth == 0
-        return c != "" and (c.isdigit() or c in "xyabc(.")
-
-    def term(self):
-        values = self.power()
-        while True:
-            c = self.peek()
-            if c == "*":
-                self.take()
-                right = self.power()
-                values = [a * b for a in values for b in right]
-            elif c == "/":
-                self.take()
-                right = self.power()
-                if any(b == 0 for b in right):
-                    raise CodeError("division by zero")
-                values = [a / b for a in values for b in right]
-            elif self.starts_factor(c):
-                right = self.power()
-                values = [a * b for a in values for b in right]
-            else:
-                return values
-
-    def power(self):
-        start = self.i
-        values, was_integer = self.factor()
-        # A whole number right before a fraction of whole numbers is a mixed number.
-        if was_integer and self.frac_depth == 0 and self.peek() == "k":
-            frac, simple = self.fraction()
-            if simple:
-                return [v + f for v in values for f in frac]
-            return [v * f for v in values for f in frac]
-        return values
-
-    def number_token(self):
-        start = self.i
-        while self.peek().isdigit() or self.peek() == ".":
-            self.i += 1
-        text = self.s[start:self.i]
-        if self.peek() == "j":
-            # the digit before j is an exponent
-            if len(text) < 2 or not text[-1].isdigit():
-                self.i -= 1 if text else 0
-                return None
-            self.i -= 1
-            text = text[:-1]
-        if text.count(".") > 1 or text.startswith(".") or text.endswith("."):
-            raise CodeError("malformed number %r" % text)
-        return text
-
-    def factor(self):
-        c = self.peek()
-        if c.isdigit() or c == ".":
-            text = self.number_token()
-            if text is None:
-                raise CodeError("power j without a base")
-            value = sympy.Rational(text)
-            base = [value]
-            integer = "." not in text
-        elif c in LETTERS:
-            self.take()
-            base, integer = [LETTERS[c]], False
-        elif c == "(":
-            self.take()
-            inner = self.expr()
-            if self.take() != ")":
-                raise CodeError("parenthesis not closed")
-            base, integer = inner, False
-        elif c == "r":
-            self.take()
-            if self.root_depth:
-                raise CodeError("root inside a root")
-            self.root_depth += 1
-            inner = self.expr()
-            self.root_depth -= 1
-            nxt = self.peek()
-            if nxt == "r":
-                self.take()
-            elif nxt != "":
-                raise CodeError("root not closed before %r" % nxt)
-            base, integer = [sympy.sqrt(v) for v in inner], False
-        elif c == "k":
-            base, _ = self.fraction()
-            integer = False
-        elif c == "":
-            raise CodeError("answer ends where a number is expected")
-        else:
-            raise CodeError("unexpected code %r" % c)
-        # exponent: a digit 2, 3 or 4 followed by j
-        while self.peek().isdigit() and self.i + 1 < len(self.s) and self.s[self.i + 1] == "j":
-            e = int(self.take())
-            self.take()
-            if e not in (2, 3, 4):
-                raise CodeError("exponent %d cannot be typed (only 2, 3, 4)" % e)
-            base = [b ** e for b in base]
-            integer = False
-        if self.peek() == "j":
-            raise CodeError("power j without an exponent digit")
-        return base, integer
-
-    def fraction(self):
-        """k denominator k numerator k; returns (values, both parts whole numbers)."""
-        if self.take() != "k":
-            raise CodeError("fraction expected")
-        self.frac_depth += 1
-        d0 = self.i
-        den = self.expr()
-        d_text = self.s[d0:self.i]
-        if self.take() != "k":
-            raise CodeError("fraction: the denominator is not closed with k")
-        n0 = self.i
-        num = self.expr()
-        n_text = self.s[n0:self.i]
-        if self.peek() != "k":
-            raise CodeError("fraction not closed (k denominator k numerator k)")
-        self.take()
-        self.frac_depth -= 1
-        if any(d == 0 for d in den):
-            raise CodeError("fraction with denominator 0")
-        simple = d_text.isdigit() and n_text.isdigit()
-        return [n / d for n in num for d in den], simple
-
-
-def read_item(text):
-    """One comma-free, bracket-free piece: ('rel', exprs, rels)."""
-    if text == "":
-        raise CodeError("empty part of the answer")
-    exprs, rels = Parser(text).chain()
-    return exprs, rels
-
-
-def read_answer(code):
-    """The answer's code string (q already a comma) as a list of items."""
-    bad = sorted(set(c for c in code if c not in CODES))
-    if bad:
-        raise CodeError("characters that are no codes: %s" % " ".join(bad))
-    lines = code.split("[")
-    if len(lines) > 2:
-        raise CodeError("more than one [")
-    items = []
-    for line in lines:
-        for piece in line.split(","):
-            items.append(read_item(piece))
-    return items
-
-
-# ------------------------------------------------------------------- comparing
-
-def same(a, b):
-    a, b = sympy.sympify(a), sympy.sympify(b)
-    d = a - b
-    if d == 0:
-        return True
-    if not d.free_symbols:
-        try:
-            if abs(sympy.N(d, 60)) > sympy.Rational(1, 10 ** 40):
-                return False
-        except TypeError:
-            pass
-    d = sympy.expand(d)
-    if d == 0:
-        return True
-    return sympy.simplify(d) == 0
-
-
-class Mismatch(Exception):
-    """The answer's shape does not fit the solution's (it is not equal)."""
-
-
-def as_value(item):
-    exprs, rels = item
-    if not rels:
-        return exprs[0]
-    if rels == ["=="] and len(exprs[0]) == 1 and exprs[0][0] in LETTERS.values():
-        return exprs[1]
-    raise Mismatch("not a value")
-
-
-def as_assignment(item):
-    exprs, rels = item
-    if rels == ["=="] and len(exprs[0]) == 1 and exprs[0][0] in LETTERS.values() \
-            and len(exprs[1]) == 1:
-        return exprs[0][0], exprs[1][0]
-    raise Mismatch("not an equation letter = value")
-
-
-OPS = {"==": sympy.Eq, "<": sympy.Lt, ">": sympy.Gt, "<=": sympy.Le, ">=": sympy.Ge}
-
-
-def as_condition(items):
-    parts = []
-    for exprs, rels in items:
-        if not rels or any(len(e) != 1 for e in exprs):
-            raise Mismatch("not a relation")
-        conj = [OPS[r](exprs[k][0], exprs[k + 1][0]) for k, r in enumerate(rels)]
-        parts.append(sympy.And(*conj))
-    return sympy.Or(*parts)
-
-
-def condition_set(cond):
-    syms = cond.free_symbols
-    if len(syms) != 1:
-        return None
-    sym = syms.pop()
-    real = sympy.Symbol(sym.name, real=True)
-    return sympy.Intersection(cond.subs(sym, real).as_set(), sympy.S.Reals)
-
-
-def equal_to_solution(items, sol):
-    """True when the answer's items mean the solution."""
-    try:
-        if isinstance(sol, dict):
-            got = {}
-            for item in items:
-                k, v = as_assignment(item)
-                if k in got:
-                    return False
-                got[k] = v
-            if set(got) != set(sol):
-                return False
-            return all(same(got[k], sol[k]) for k in sol)
-        if isinstance(sol, (set, frozenset, sympy.FiniteSet)):
-            want = list(sol)
-            got = []
-            for item in items:
-                got.extend(as_value(item))
-            return set_equal(got, want)
-        if isinstance(sol, (sympy.Rel, sympy.And, sympy.Or)) and not isinstance(sol, sympy.Eq):
-            cond = as_condition(items)
-            a, b = condition_set(cond), condition_set(sol)
-            if a is None or b is None:
-                return cond == sol or sympy.simplify(sympy.Equivalent(cond, sol)) == sympy.true
-            return a == b or sympy.simplify(sympy.Complement(a, b)) == sympy.EmptySet \
-                and sympy.simplify(sympy.Complement(b, a)) == sympy.EmptySet
-        if isinstance(sol, sympy.Eq):
-            if len(items) != 1:
-                return False
-            exprs, rels = items[0]
-            if rels != ["=="] or len(exprs[0]) != 1 or len(exprs[1]) != 1:
-                return False
-            d1 = exprs[0][0] - exprs[1][0]
-            d2 = sol.lhs - sol.rhs
-            return same(d1, d2) or same(d1, -d2)
-        if len(items) != 1:
-            return False
-        values = as_value(items[0])
-        if len(values) != 1:
-            return False
-        return same(values[0], sol)
-    except Mismatch:
-        return False
-
-
-def set_equal(got, want):
-    left = list(want)
-    for g in got:
-        for k, w in enumerate(left):
-            if same(g, w):
-                del left[k]
-                break
-        else:
-            # an answer may name the same root twice only if the solution does
-            return False
-    return not left
-
-
-# ----------------------------------------------------------------- the layout
-
-def layout_warnings(code):
-    """Structures that the typeset picture shows in a misleading way."""
-    out = []
-    state = []  # stack of 'den', 'num', 'root'
-    i = 0
-    while i < len(code):
-        c = code[i]
-        if c == "k":
-            if state and state[-1] == "den":
-                state[-1] = "num"
-            elif state and state[-1] == "num":
-                state.pop()
-            else:
-                if "root" in state:
-                    out.append("a fraction under a root does not typeset; write the root in the fraction")
-                state.append("den")
-                if i + 1 < len(code) and code[i + 1] == "r":
-                    end = code.find("r", i + 2)
-                    if end != -1 and end + 1 < len(code) and code[end + 1] != "k":
-                        out.append("a root at the start of a denominator that goes on after it "
-                                   "reads as one root over the whole denominator; write the root last")
-        elif c == "r":
-            if state and state[-1] == "root":
-                state.pop()
-            else:
-                state.append("root")
-        i += 1
-    return out
-
-
-# ------------------------------------------------------------------ the files
-
-class Record:
-    def __init__(self, line):
-        self.line = line
-        self.answers = []  # (line number, code, value, message)
-        self.solution = None
-        self.solution_line = None
-        self.typeset = []  # (line number, codes)
-
-
-def read_bank(path, faults):
-    try:
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().split("\n")
-    except (OSError, UnicodeDecodeError) as e:
-        faults.append((path, 0, "cannot read the file as UTF-8: %s" % e))
-        return []
-    lines = [l[:-1] if l.endswith("\r") else l for l in lines]
-    records = []
-    n = 0
-    current = None
-
-    def at(k):
-        return lines[k] if k < len(lines) else None
-
-    while n < len(lines):
-        line = lines[n]
-        if line.startswith("#="):
-            if current is None or current.solution_line is not None:
-                faults.append((path, n + 1, "solution line without a problem before it"))
-            else:
-                current.solution_line = n + 1
-                current.solution = line[2:].strip()
-            n += 1
-            continue
-        if not line[:1] in ("m", "M"):
-            n += 1
-            continue
-        current = Record(n + 1)
-        records.append(current)
-        n += 1
-        # sections 1 and 2
-        for end in ("p", "a"):
-            while n < len(lines) and lines[n][:1].lower() != end:
-                if lines[n][:1] in ("g", "G"):
-                    current.typeset.append((n + 1, lines[n][1:].replace("q", ",", 1)))
-                n += 1
-            n += 1
-        if n >= len(lines):
-            faults.append((path, current.line, "problem not complete"))
-            break
-        n += 1  # numbers line
-        for _ in range(10):
-            line = at(n)
-            if line is None or len(line) < 5:
-                break
-            parts = line.split(",", 2)
-            if line.startswith("#"):
-                faults.append((path, n + 1, "a comment line right after the answers is read as "
-                               "an answer; leave an empty line before it"))
-            if len(parts) < 3:
-                faults.append((path, n + 1, "answer line without two commas"))
-                parts += [""] * (3 - len(parts))
-            try:
-                value = round(float(parts[1].strip() or 0))
-            except ValueError:
-                m = re.match(r"\s*[-+]?\d*\.?\d*", parts[1])
-                try:
-                    value = round(float(m.group(0)))
-                except ValueError:
-                    value = 0
-            current.answers.append((n + 1, parts[0].replace("q", ",", 1), value, parts[2]))
-            n += 1
-    return records
-
-
-def parse_solution(text):
-    local = dict(LETTERS)
-    local.update({"sqrt": sympy.sqrt, "Rational": sympy.Rational, "oo": sympy.oo,
-                  "Eq": sympy.Eq})
-    sol = parse_expr(text, local_dict=local,
-                     transformations=standard_transformations + (rationalize,))
-    if isinstance(sol, (set, frozenset)):
-        sol = set(sympy.sympify(v) for v in sol)
-    elif isinstance(sol, dict):
-        sol = {sympy.sympify(k): sympy.sympify(v) for k, v in sol.items()}
-    elif isinstance(sol, (list, tuple)):
-        raise ValueError("write a set {…} or a pair {x: …, y: …}, not a list")
-    return sol
+class Options:
+    def __init__(self):
+        self.groups = 0
+        self.stats = False
+        self.quiet = False
+        self.grades = False
+        self.explanations = False
+        self.skipped = False
 
 
 class Stats:
     def __init__(self):
         self.files = self.problems = self.right = self.wrong = self.hints = 0
+        self.explained = 0
+        self.statement = {}  # status -> {kind or reason: count}
+
+    def count(self, verdict):
+        table = self.statement.setdefault(verdict.status, {})
+        key = verdict.kind if verdict.status != "skipped" else verdict.kind + ": " + _reason(verdict.text)
+        table[key] = table.get(key, 0) + 1
+
+    def lines(self):
+        out = ["%d files, %d problems, %d right answers, %d wrong answers, %d hints (cost 0)"
+               % (self.files, self.problems, self.right, self.wrong, self.hints)]
+        checked = self.statement.get("checked", {})
+        faults = self.statement.get("fault", {})
+        skipped = self.statement.get("skipped", {})
+        none = sum(self.statement.get("none", {}).values())
+        out.append("statements: %d checked against #=%s, %d disagree, %d skipped, %d without a "
+                   "typeset line" % (sum(checked.values()),
+                                     " (%s)" % _table(checked) if checked else "",
+                                     sum(faults.values()), sum(skipped.values()), none))
+        for key in sorted(skipped, key=lambda k: (-skipped[k], k)):
+            out.append("  skipped %4d  %s" % (skipped[key], key))
+        out.append("explanations: %d of %d problems" % (self.explained, self.problems))
+        return out
 
 
-def check_bank(path, faults, warnings, stats):
-    records = read_bank(path, faults)
+def _reason(text):
+    # one line per kind of reason: the letters and lines named in it are left out
+    text = re.sub(r"\(([^()]*)\)", "(…)", text)
+    text = re.sub(r"\{[^{}]*\}", "{…}", text)
+    text = re.sub(r"#式 なし: .*", "#式 なし", text)
+    text = re.sub(r"a function .*: ", "a function y = …: ", text)
+    text = re.sub(r"the line gives \w outright", "the line gives the letter outright", text)
+    text = re.sub(r"typeset line .*: ", "typeset line: ", text)
+    return text
+
+
+def _table(d):
+    return ", ".join("%s %d" % (k, d[k]) for k in sorted(d, key=lambda k: (-d[k], k)))
+
+
+def check_answers(path, rec, sol, faults):
+    """Every listed answer against the #= line."""
+    for line, code, value, _ in rec.answers:
+        if value != -1 and value < 1:
+            continue  # a hint: form only, may be anything
+        try:
+            items = read_answer(code)
+        except CodeError as e:
+            faults.append((path, line, "answer %s cannot be read: %s" % (code, e)))
+            continue
+        try:
+            equal = equal_to_solution(items, sol)
+        except Exception as e:
+            faults.append((path, line, "answer %s cannot be compared: %s" % (code, e)))
+            continue
+        if value == -1 and not equal:
+            faults.append((path, line, "right answer %s does not equal the solution %s"
+                           % (code, rec.solution)))
+        elif value >= 1 and equal:
+            faults.append((path, line, "wrong answer %s equals the solution %s "
+                           "(mark it right, or 0 if only its form is unwanted)"
+                           % (code, rec.solution)))
+
+
+def check_listing(path, rec, faults, warnings, stats):
+    """Layouts, duplicates and the counts of the answer list."""
+    for line, code in rec.typeset:
+        for w in layout_warnings(code):
+            warnings.append((path, line, w))
+    seen = {}
+    for line, code, value, _ in rec.answers:
+        if code in seen:
+            faults.append((path, line, "answer %s listed twice (first on line %d)"
+                           % (code, seen[code])))
+        else:
+            seen[code] = line
+        if value == -1:
+            stats.right += 1
+        elif value >= 1:
+            stats.wrong += 1
+        else:
+            stats.hints += 1
+        for w in layout_warnings(code):
+            warnings.append((path, line, w))
+
+
+def check_bank(path, faults, warnings, stats, options=None, skipped=None):
+    options = options or Options()
+    bank = read_bank(path, faults)
     stats.files += 1
-    for rec in records:
+    if options.grades:
+        for line, msg in wording.grade_faults(bank):
+            faults.append((path, line, msg))
+    for rec in bank.records:
         stats.problems += 1
-        for line, code in rec.typeset:
-            for w in layout_warnings(code):
-                warnings.append((path, line, w))
-        seen = {}
-        for line, code, value, _ in rec.answers:
-            if code in seen:
-                faults.append((path, line, "answer %s listed twice (first on line %d)"
-                               % (code, seen[code])))
-            else:
-                seen[code] = line
-            if value == -1:
-                stats.right += 1
-            elif value >= 1:
-                stats.wrong += 1
-            else:
-                stats.hints += 1
-            for w in layout_warnings(code):
-                warnings.append((path, line, w))
+        check_listing(path, rec, faults, warnings, stats)
+        for line, msg in wording.references(rec):
+            faults.append((path, line, msg))
+        for line, msg in wording.power_words(rec):
+            warnings.append((path, line, msg))
+        if rec.explanation is not None:
+            stats.explained += 1
+        if options.explanations:
+            for line, msg in wording.explanation_faults(rec):
+                faults.append((path, line, msg))
         if rec.solution is None:
             faults.append((path, rec.line, "problem without a solution line (#= ...)"))
             continue
@@ -541,26 +194,30 @@ def check_bank(path, faults, warnings, stats):
         except Exception as e:  # SymPy raises many kinds
             faults.append((path, rec.solution_line, "solution line cannot be read: %s" % e))
             continue
-        for line, code, value, _ in rec.answers:
-            if value != -1 and value < 1:
-                continue  # a hint: form only, may be anything
-            try:
-                items = read_answer(code)
-            except CodeError as e:
-                faults.append((path, line, "answer %s cannot be read: %s" % (code, e)))
-                continue
-            try:
-                equal = equal_to_solution(items, sol)
-            except Exception as e:
-                faults.append((path, line, "answer %s cannot be compared: %s" % (code, e)))
-                continue
-            if value == -1 and not equal:
-                faults.append((path, line, "right answer %s does not equal the solution %s"
-                               % (code, rec.solution)))
-            elif value >= 1 and equal:
-                faults.append((path, line, "wrong answer %s equals the solution %s "
-                               "(mark it right, or 0 if only its form is unwanted)"
-                               % (code, rec.solution)))
+        check_answers(path, rec, sol, faults)
+        verdict = statement.check_statement(rec, sol)
+        stats.count(verdict)
+        if verdict.status == "fault":
+            faults.append((path, verdict.line or rec.line, verdict.text))
+        elif verdict.status == "skipped" and skipped is not None:
+            skipped.append((path, rec.line, verdict.text))
+    return bank
+
+
+def cross_check_bank(talorix, path, faults):
+    """The game's own judge against SymPy, for one bank (see judgecheck.py)."""
+    import judgecheck
+    records = read_bank(path, [])
+    solutions = {}
+    for rec in records:
+        try:
+            solutions[id(rec)] = parse_solution(rec.solution) if rec.solution else None
+        except Exception:
+            solutions[id(rec)] = None
+    try:
+        judgecheck.cross_check(talorix, path, records, solutions, equal_to_solution, read_answer, faults)
+    except (OSError, RuntimeError, ValueError) as e:
+        faults.append((path, 0, "the game's judge could not be asked: %s" % e))
 
 
 def bank_files(folder):
@@ -572,11 +229,14 @@ def bank_files(folder):
     return [os.path.join(folder, n) for _, n in sorted(names)]
 
 
+USAGE = ("usage: verifybank.py [--groups N] [--stats] [--skipped] [--grades] [--explanations] "
+         "[--quiet-warnings] [--judge TALORIX] PATH...")
+
+
 def main(argv):
     args = argv[1:]
-    groups = 0
-    show_stats = False
-    quiet = False
+    o = Options()
+    talorix = None
     paths = []
     while args:
         a = args.pop(0)
@@ -587,24 +247,35 @@ def main(argv):
             if not args or not args[0].isdigit():
                 sys.stderr.write("verifybank: --groups needs a number\n")
                 return 2
-            groups = int(args.pop(0))
+            o.groups = int(args.pop(0))
         elif a == "--stats":
-            show_stats = True
+            o.stats = True
         elif a == "--quiet-warnings":
-            quiet = True
+            o.quiet = True
+        elif a == "--grades":
+            o.grades = True
+        elif a == "--explanations":
+            o.explanations = True
+        elif a == "--skipped":
+            o.skipped = True
+        elif a == "--judge":
+            if not args:
+                sys.stderr.write("verifybank: --judge needs the talorix program\n")
+                return 2
+            talorix = args.pop(0)
         elif a.startswith("-"):
             sys.stderr.write("verifybank: unknown option %s (see --help)\n" % a)
             return 2
         else:
             paths.append(a)
     if not paths:
-        sys.stderr.write("usage: verifybank.py [--groups N] [--stats] [--quiet-warnings] PATH...\n")
+        sys.stderr.write(USAGE + "\n")
         return 2
-    faults, warnings, stats = [], [], Stats()
+    faults, warnings, stats, skipped = [], [], Stats(), []
     for p in paths:
         if os.path.isdir(p):
             files = bank_files(p)
-            for g in range(1, groups + 1):
+            for g in range(1, o.groups + 1):
                 if not os.path.exists(os.path.join(p, "MON%d.DAT" % g)):
                     faults.append((os.path.join(p, "MON%d.DAT" % g), 0, "file missing"))
         elif os.path.exists(p):
@@ -613,16 +284,21 @@ def main(argv):
             faults.append((p, 0, "no such file or folder"))
             continue
         for f in files:
-            check_bank(f, faults, warnings, stats)
-    if not quiet:
+            check_bank(f, faults, warnings, stats, o, skipped)
+            if talorix:
+                cross_check_bank(talorix, f, faults)
+    if not o.quiet:
         for path, line, msg in warnings:
             print("%s:%d: warning: %s" % (path, line, msg))
+    if o.skipped:
+        for path, line, msg in skipped:
+            print("%s:%d: skipped: %s" % (path, line, msg))
     for path, line, msg in faults:
         print("%s:%d: %s" % (path, line, msg))
-    if show_stats or faults:
-        print("%d files, %d problems, %d right answers, %d wrong answers, %d hints (cost 0); "
-              "%d faults, %d warnings" % (stats.files, stats.problems, stats.right, stats.wrong,
-                                          stats.hints, len(faults), len(warnings)))
+    if o.stats or faults:
+        for line in stats.lines():
+            print(line)
+        print("%d faults, %d warnings" % (len(faults), len(warnings)))
     return 1 if faults else 0
 
 
