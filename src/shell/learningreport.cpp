@@ -18,6 +18,7 @@
 #include "battle/typeset.h"
 #include "shell/check.h"
 #include "shell/game.h"
+#include "shell/notebook.h"
 #include "shell/startup.h"
 #include "text/cp932.h"
 #include "text/errors.h"
@@ -265,6 +266,15 @@ bool WriteText(const QString& path, const QByteArray& bytes, QTextStream& err) {
 
 }  // namespace
 
+std::function<QString(const std::vector<record::Line>&)> NotebookSection(const QString& appDir, const QString& notePath,
+                                                                         std::unique_ptr<Game> scratch) {
+  auto painter = std::make_shared<notebook::Painter>(std::move(scratch));
+  return [appDir, notePath, painter](const std::vector<record::Line>& lines) {
+    notebook::ProblemFiles files(appDir);
+    return notebook::ReportSection(notebook::Collect(lines, notebook::ReadNotes(notePath)), files, painter.get());
+  };
+}
+
 Figures Compute(const std::vector<record::Line>& lines) {
   Figures f;
   std::map<std::pair<int, int>, GroupFigures> groups;
@@ -444,6 +454,7 @@ QString PageHtml(const PageInput& in) {
                .arg(d.attempts ? Percent(d.accuracy()) : QStringLiteral("－"));
     h += QStringLiteral("</table>\n");
   }
+  if (in.notebook && f.turns) h += in.notebook(in.read.lines);
   h += QStringLiteral("<p class=\"small\">記録のファイル：%1").arg(Esc(QDir::toNativeSeparators(in.recordPath)));
   if (in.read.tornLast || in.read.badLines)
     h += QStringLiteral("（読めなかった行 %1 行は数えていません）").arg(in.read.badLines + (in.read.tornLast ? 1 : 0));
@@ -469,6 +480,7 @@ int WriteReport(const QString& gameDir, const QString& saveFolder, const QString
   in.topic = [appDir](int level, int group) { return GroupTopic(appDir, level, group); };
   auto painter = std::make_shared<AnswerPainter>(BattleSheetsOf(gameDir));
   in.typeset = [painter](const QString& a) { return (*painter)(a); };
+  in.notebook = NotebookSection(appDir, notebook::NotePath(saveFolder, in.slotText), notebook::ScratchFromFolder(gameDir));
   return WriteText(outFile, PageHtml(in).toUtf8(), err) ? 0 : 1;
 }
 
@@ -517,6 +529,7 @@ void ShowLearningReport(Game& g) {
   scratch->sheets = g.sheets;
   auto painter = std::make_shared<report::AnswerPainter>(std::move(scratch));
   in.typeset = [painter](const QString& a) { return (*painter)(a); };
+  in.notebook = report::NotebookSection(appDir, notebook::NotePath(folder, in.slotText), notebook::ScratchOf(g));
   const QString path = QDir(folder).filePath(QStringLiteral("REPORT") + in.slotText + QStringLiteral(".HTML"));
   QString error;
   QTextStream err(&error);

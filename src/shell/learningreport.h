@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTextStream>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "shell/learningrecord.h"
@@ -64,8 +65,14 @@ struct PageInput {
   std::function<QString(int, int)> topic;
   // Draws answer codes typeset as PNG bytes; null or empty: the codes as text only.
   std::function<QByteArray(const QString&)> typeset;
+  // The review notebook's section (missed problems with their answers); null: none.
+  std::function<QString(const std::vector<record::Line>&)> notebook;
 };
 QString PageHtml(const PageInput& in);
+// The notebook section of a slot's page: its note file and the MON files of `appDir`, answers
+// drawn on `scratch` (null: as text).
+std::function<QString(const std::vector<record::Line>&)> NotebookSection(const QString& appDir, const QString& notePath,
+                                                                         std::unique_ptr<Game> scratch);
 
 // The topic of MON<group>.DAT in MON3<level> of the game folder `appDir` (with its separator).
 QString GroupTopic(const QString& appDir, int level, int group);

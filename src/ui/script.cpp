@@ -40,7 +40,7 @@ const QStringList kKnownWindows = {QStringLiteral("Rpgw"),  QStringLiteral("text
                                    QStringLiteral("monw"),  QStringLiteral("pracw"),  QStringLiteral("endw"),
                                    QStringLiteral("convw"), QStringLiteral("deadw"),  QStringLiteral("clickw"),
                                    QStringLiteral("okw"),   QStringLiteral("msgbox"), QStringLiteral("help"),
-                                   QStringLiteral("owariw")};
+                                   QStringLiteral("notew"),  QStringLiteral("owariw")};
 
 QString unescape(const QString& s) {
   QString out;

@@ -80,9 +80,14 @@ TEST(TextHelpers, NumberTextAndNumericValue) {
 }
 
 // Rows are written "|"-separated. Width 4 keeps the cases short; 14 is the message window's and
-// 24 a wider page's.
+// 24 the review notebook's.
 TEST(TextHelpers, WrapRowsKeepsClosingPunctuationOffTheRowStart) {
-  struct Case { int width; const char* line; const char* rows; } cases[] = {
+  struct Case {
+    int width;
+    const char* line;
+    const char* rows;
+    RowMeasure measure = RowMeasure::Characters;
+  } cases[] = {
       {4, "", ""},
       {4, "あいう", "あいう"},
       {4, "あいうえ", "あいうえ"},
@@ -110,11 +115,19 @@ TEST(TextHelpers, WrapRowsKeepsClosingPunctuationOffTheRowStart) {
       {14, "草原には問題モンスターが出る。気をつけて", "草原には問題モンスターが出る。|気をつけて"},
       {14, "草原には問題モンスターが出る！！気をつけて", "草原には問題モンスターが出|る！！気をつけて"},
       {24, "この問題は、両辺に同じ数をたしても等式が成り立つ。ことを使う", "この問題は、両辺に同じ数をたしても等式が成り立つ。|ことを使う"},
+      // the long vowel mark and the wave dash do not begin a row either
+      {4, "あいうえーお", "あいうえー|お"},
+      {4, "あいうえ～お", "あいうえ～|お"},
+      // counted in columns: a half-width character takes half of one
+      {5, "x=2 and y=3", "x=2 and y=|3", RowMeasure::Columns},
+      {8, "両辺に３をかけるとx=6", "両辺に３をかける|とx=6", RowMeasure::Columns},
+      {5, "あいうx=1。か", "あいうx=1。|か", RowMeasure::Columns},
+      {5, "ab。cdefgh", "ab。cd|efgh", RowMeasure::Characters},
   };
   for (const auto& c : cases) {
     const QString line = QString::fromUtf8(c.line);
     const QStringList want = QString::fromUtf8(c.rows).split(u'|');
-    const QStringList got = WrapRows(line, c.width);
+    const QStringList got = WrapRows(line, c.width, c.measure);
     EXPECT_EQ(got, want) << c.line << " -> " << got.join(u'|').toStdString();
     EXPECT_EQ(got.join(QString()), line) << c.line;
     const bool allClosing = std::all_of(line.begin(), line.end(), MayNotBeginRow);
