@@ -91,12 +91,7 @@ QString StoreWindow::ListLine(const QString& name, int price) {
   return PadRight(CutLeft(name, 8), 8) + RightAlign(NumberText(price), 4).right(4) + u'G';
 }
 
-QStringList StoreWindow::ReplyRows(const QString& reply) {
-  QStringList rows;
-  for (int i = 0; i < reply.size(); i += kReplyRowChars) rows << reply.mid(i, kReplyRowChars);
-  if (rows.isEmpty()) rows << QString();
-  return rows;
-}
+QStringList StoreWindow::ReplyRows(const QString& reply) { return WrapRows(reply, kReplyRowChars); }
 
 bool StoreWindow::usable(const char* control) const {
   const Control* c = find(QString::fromLatin1(control));

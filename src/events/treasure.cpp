@@ -91,7 +91,7 @@ void itemChest(Game& g, int t, int id, bool locked) {
     // Crests never take a bag slot.
     st.crests(id - 20) = int16(id);
     st.MessageLines(2) = name + QStringLiteral("は、") + item + QStringLiteral("を手に入れました");
-    ShowMessage(g, 2);
+    ShowMessage(g, 2, QString(), 2);  // the crest comes with the fanfare
     st.treasureState(t) = -1;
     return;
   }
@@ -326,12 +326,13 @@ void RunTradeEvent(Game& g, int k) {
     const int16 gave = st.itemBag(given);
     st.itemBag(given) = int16(offered);
     applyTravel(st, offered);
-    if (offered >= 21 && offered <= 26) {
+    const bool crest = offered >= 21 && offered <= 26;
+    if (crest) {
       st.crests(int(offered) - 20) = int16(offered);
       RemoveFromBag(st.itemBag, given);
     }
     st.itemBag(0) = gave;
     st.MessageLines(1) = received;
-    ShowMessage(g, 1);
+    ShowMessage(g, 1, QString(), crest ? 1 : 0);
   }
 }

@@ -102,4 +102,44 @@ double CNumber(const std::string& t) {
     return t[0] == '-' ? -mag : mag;
   }
   return v;
+bool MayNotBeginRow(QChar c) {
+  static const QString kClosing = QStringLiteral("。、，．・：；！？」』）］｝〕〉》】…‥ー～.,:;!?)]}");
+  return kClosing.contains(c);
+}
+
+QStringList WrapRows(const QString& line, int width, RowMeasure measure) {
+  QStringList rows;
+  const int n = int(line.size());
+  if (n == 0 || width < 1) {
+    rows.append(line);
+    return rows;
+  }
+  // Widths in half columns: a character takes two, a half-width one one when asked.
+  const auto half = [measure](QChar c) {
+    const char16_t u = c.unicode();
+    return measure == RowMeasure::Columns && (u < 0x80 || (u >= 0xFF61 && u <= 0xFF9F)) ? 1 : 2;
+  };
+  const int room = 2 * width;
+  int i = 0;
+  while (i < n) {
+    int next = i, used = 0;  // the first character that does not fit
+    while (next < n && (next == i || used + half(line[next]) <= room)) used += half(line[next++]);
+    if (next >= n) {
+      rows.append(line.mid(i));
+      break;
+    }
+    int end = next;
+    if (MayNotBeginRow(line[next])) {
+      if (next + 1 >= n || !MayNotBeginRow(line[next + 1])) {
+        end = next + 1;  // hangs at the end of the full row
+      } else {
+        int k = next - 1;  // the run moves down with the character before it
+        while (k > i && MayNotBeginRow(line[k])) --k;
+        if (k > i) end = k;  // a row of nothing but such characters keeps its width
+      }
+    }
+    rows.append(line.mid(i, end - i));
+    i = end;
+  }
+  return rows;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringView>
+#include <QStringList>
 #include <cstdint>
 #include <string>
 
@@ -36,3 +37,16 @@ QString RightAlign(long long n, int width);
 // A field as a message may quote it: control characters, undecodable bytes and the like
 // escaped (\0, \r, \x1B, \uFFFD ...), cut to about `max` characters with "…" after.
 QString Excerpt(const QString& text, int max = 40);
+
+// True for a character that may not begin a row of Japanese text: closing punctuation and
+// brackets (。、！？」』）… and their kin), the long vowel mark and the wave dash.
+bool MayNotBeginRow(QChar c);
+// How a row's width is counted: in characters (the message windows), or in columns where a
+// half-width character takes half a column (pages of explanations).
+enum class RowMeasure { Characters, Columns };
+// A line as rows of `width` characters (or columns), the last holding the rest ("" gives one
+// empty row), laid out in the Japanese manner: no row begins with a character of
+// MayNotBeginRow. One such character after a full row hangs at its end (the row holds one
+// more); a run of two or more (！？, 。」, ……) makes the row break one character earlier, so
+// that the run follows a character of its own.
+QStringList WrapRows(const QString& line, int width, RowMeasure measure = RowMeasure::Characters);

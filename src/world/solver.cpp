@@ -66,6 +66,12 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
            .arg(routeBattles, 0, 'f', 1)
            .arg(o.encounterPeriod + 1)
            .arg(finalBattles);
+  if (firstBattleGlides > 0)
+    s << QStringLiteral("最初の戦い: モンスターのいる地図に出てから平均 %1 歩 (約 %2 秒)、9 割は %3 歩 (約 %4 秒) までに")
+             .arg(std::lround(firstBattleGlides))
+             .arg(std::lround(firstBattleGlides * kSecondsPerStep))
+             .arg(firstBattleGlides90)
+             .arg(std::lround(double(firstBattleGlides90) * kSecondsPerStep));
   if (goldPaid > 0)
     s << QStringLiteral("お金: 交換で %1G 払う。宝箱と買い取りで %2G").arg(goldPaid).arg(goldFound);
   s << QStringLiteral("見積もりの前提: 正解は答えの %1 % (戦い 1 回に約 %2 回答える)、1 回答えるのに %3 秒、1 歩 %4 秒。宿屋、食べ物、負けて町に戻る道は数えない")
@@ -89,6 +95,7 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
     line += QStringLiteral("、戦いは合わせて約 %1 回、遊ぶ時間 約 %2 (戦い %3、歩く %4)")
                 .arg(std::lround(e.battles))
                 .arg(hours(e.seconds), hours(e.seconds - e.walkSeconds), hours(e.walkSeconds));
+    if (e.firstLevelBattles > 0) line += QStringLiteral("、最初のレベルアップは %1 回目の戦い").arg(e.firstLevelBattles, 0, 'f', 1);
     if (e.levelOutOfReach) line += QStringLiteral("。レベル 50 でも体力が足りない地図があります");
     if (e.nowhereToLevel) line += QStringLiteral("。モンスターのいる地図に着く前に、レベルかお金の足りない所があります");
     s << line;

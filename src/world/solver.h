@@ -45,6 +45,7 @@ struct PlayEstimate {
   long extraSteps = 0;       // walked to meet the monsters of those battles
   int finalLevel = 1;        // the level the route asks for at its end
   int worstMap = 0, worstBattles = 0;  // the map before which most levelling battles are fought
+  double firstLevelBattles = 0;  // the battle (counted from the first) that brings the first level
   double battles = 0;        // all: route, levelling, gold, the final problems
   double seconds = 0;
   double walkSeconds = 0;    // of those, walking: the route and the extra battles' glides
@@ -73,6 +74,10 @@ struct WorldReport {
   long routeGlides = 0;     // of those, the steps that glide (edge crossings do not)
   long routeMapChanges = 0;
   double routeBattles = 0;  // expected random encounters on the route
+  // Glides from the first step on a map with monsters to the first battle: the mean, and the
+  // count within which 9 battles in 10 have come.
+  double firstBattleGlides = 0;
+  long firstBattleGlides90 = 0;
   int finalBattles = 5;
   long goldPaid = 0;        // gold the route's trades ask for
   long goldFound = 0;       // gold of every chest the hero reaches, and of selling to collectors

@@ -149,6 +149,7 @@ class Solver {
   // Frees the progress search's graph (the progress states stay, the route uses them).
   void releaseSearch();
   void estimate();
+  void firstBattle();
 
   // The route as the estimate reads it: maps entered, glides on maps with monsters (with the
   // encounter level of the cell), gold paid.

@@ -144,6 +144,9 @@ TEST_F(ShopTest, TheStoreWindowAndItsList) {
   EXPECT_EQ(StoreWindow::ReplyRows(QStringLiteral("残念ですが、お金が足りません。またのおこしをお待ちしています")),
             (QStringList{QStringLiteral("残念ですが、お金が足り"), QStringLiteral("ません。またのおこしを"),
                          QStringLiteral("お待ちしています")}));
+  // Closing punctuation never begins a row: the 。 after a full row hangs at its end.
+  EXPECT_EQ(StoreWindow::ReplyRows(QStringLiteral(" りんごジュースですね。ありがとうございます。")),
+            (QStringList{QStringLiteral(" りんごジュースですね。"), QStringLiteral("ありがとうございます。")}));
 
   // The filled slots before the first empty one.
   struct Count {
@@ -160,7 +163,7 @@ TEST_F(ShopTest, TheStoreWindowAndItsList) {
 }
 
 TEST_F(ShopTest, StoreVisits) {
-  const QString thanks = QStringLiteral("      お茶ですね/。ありがとうございます/。");
+  const QString thanks = QStringLiteral("      お茶ですね。/ありがとうございます。");
   const QString money = QStringLiteral("残念ですが、お金が足り/ません。またのおこしを/お待ちしています");
   const QString full = QStringLiteral("残念ですがこれ以上もて/ませんね、またのおこし/をお待ちしています");
   const QString farewell = QStringLiteral("それではまたのお越し/をお待ちしています。");
@@ -190,7 +193,7 @@ TEST_F(ShopTest, StoreVisits) {
       {"buy without a line", 50, {}, {"Command1", "ok", "erabu", "ok", "kyan"}, QString(), 50, {}},
       {"an empty store line", 50, {}, {"Command1", "List1 6", "ok", "push", "kyan"}, QString(), 50, {}},
       {"a price of three digits", 120, {}, {"Command1", "List1 5", "ok", "push"},
-       QStringLiteral("      すしですね/。ありがとうございます/。"), 0, {29}},
+       QStringLiteral("      すしですね。/ありがとうございます。"), 0, {29}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -392,7 +392,25 @@ TEST(WorldChecker, PlayingTimeEstimate) {
     // 0.5 s a step, 40 s an answer, 1 / 0.7 answers a battle.
     EXPECT_NEAR(e.seconds, (74 + row.extraSteps) * 0.5 + battles / 0.7 * 40, 1e-6);
   }
+  // The first battle once the hero is on the field: checks every 21 glides at an even phase, a
+  // monster at 2 of 7 checks on level 1; a shorter period brings it sooner.
+  EXPECT_GT(r.firstBattleGlides, 11);
+  EXPECT_GE(double(r.firstBattleGlides90), r.firstBattleGlides);
+  EXPECT_LE(r.firstBattleGlides90, 74);
+  WorldOptions often;
+  often.encounterPeriod = 12;
+  const WorldReport sooner = CheckWorld(folder.path(), often);
+  EXPECT_LT(sooner.firstBattleGlides, r.firstBattleGlides);
+  // The first level needs more than 100 experience: more than three battles of 30 at most; none
+  // comes for 初級, whose few battles (the route's and five for gold) bring less.
+  EXPECT_EQ(r.estimates[0].firstLevelBattles, 0);
+  for (int lv : {1, 2}) {
+    EXPECT_GT(r.estimates[lv].firstLevelBattles, 100.0 / 30);
+    EXPECT_LE(r.estimates[lv].firstLevelBattles, r.estimates[lv].battles);
+  }
   const QString summary = r.summary(WorldOptions()).join(u'\n');
+  EXPECT_TRUE(summary.contains(QStringLiteral("最初の戦い: モンスターのいる地図に出てから平均 "))) << qPrintable(summary);
+  EXPECT_TRUE(summary.contains(QStringLiteral("、最初のレベルアップは "))) << qPrintable(summary);
   EXPECT_TRUE(summary.contains(QStringLiteral("中級: レベル上げの戦い 23 回 (最後にレベル 7、いちばん多いのは MAP501 の前の 16 回)、お金を稼ぐ戦い 13 回、戦いは合わせて約 42 回"))) << qPrintable(summary);
   EXPECT_TRUE(summary.contains(QStringLiteral("レベル 50 でも体力が足りない地図があります"))) << qPrintable(summary);
   EXPECT_FALSE(summary.contains(QStringLiteral("問題ファイルが読めず"))) << qPrintable(summary);
