@@ -39,17 +39,6 @@ bool InkBox(const QImage& img, QRect* box) {
 }
 
 // Closing punctuation hangs at the end of a row rather than begin the next.
-bool Hangs(QChar c) {
-  static const QString kClosing = QStringLiteral("。、！？」』）…，．・：；ー～）!?)],.");
-  return kClosing.contains(c);
-}
-
-int HalfColumns(QChar c) {
-  const char16_t u = c.unicode();
-  // ASCII and the half-width katakana take half a column.
-  return (u < 0x80 || (u >= 0xFF61 && u <= 0xFF9F)) ? 1 : 2;
-}
-
 QString Esc(const QString& s) { return s.toHtmlEscaped(); }
 
 QString FullWidth(int n) {
@@ -258,24 +247,7 @@ const Problem& ProblemFiles::get(int level, int group, int problem) {
   return it->second;
 }
 
-QStringList Rows(const QString& text, int columns) {
-  QStringList rows;
-  QString row;
-  int used = 0;  // in half columns
-  const int width = 2 * columns;
-  for (QChar c : text) {
-    const int w = HalfColumns(c);
-    if (used + w > width && !row.isEmpty() && !Hangs(c)) {
-      rows << row;
-      row.clear();
-      used = 0;
-    }
-    row += c;
-    used += w;
-  }
-  if (!row.isEmpty() || rows.isEmpty()) rows << row;
-  return rows;
-}
+QStringList Rows(const QString& text, int columns) { return WrapRows(text, columns, RowMeasure::Columns); }
 
 Painter::Painter(std::unique_ptr<Game> g) : g_(std::move(g)) {}
 Painter::~Painter() = default;

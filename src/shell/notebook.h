@@ -84,7 +84,7 @@ class ProblemFiles {
 std::map<int, QString> Explanations(const QString& text, const std::vector<ProblemRecord>& records);
 
 // Splits a text into rows of `columns` full-width characters (a half-width one takes half a
-// column). Closing punctuation never begins a row: it hangs at the end of the row before.
+// column), by the rule of the message windows (WrapRows): closing punctuation never begins a row.
 QStringList Rows(const QString& text, int columns);
 
 // Pictures of problems and answers drawn by the typesetting engine on a game of its own.

@@ -114,6 +114,10 @@ void TakeStep(Game& g) {
   }
   if (st.heroLevel < 50 && st.levelExp.inRange(st.heroLevel + 1) && st.levelExp(st.heroLevel + 1) < st.heroExp)
     LevelUp(g);
+  if (g.closingDue) {
+    g.closingDue = false;
+    ShowClosingScreen(g);
+  }
   if (st.mapNumber >= 1) {
     EnterMap(g);
     st.mapNumber = 0;
