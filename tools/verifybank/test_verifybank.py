@@ -250,7 +250,7 @@ class Wording(unittest.TestCase):
     def test_notebook_rows(self):
         a = "あ"
         cases = [
-            (a * 24, 1), (a * 25, 2), (a * 24 + "。", 1), (a * 24 + "」。", 1),
+            (a * 24, 1), (a * 25, 2), (a * 24 + "。", 1), (a * 24 + "」。", 2),
             (a * 23 + "「" + a, 2), ("x" * 48, 1), ("x" * 49, 2), (a * 72, 3), (a * 72 + "。", 3),
             (a * 73, 4), ("ｱ" * 48, 1),
         ]
@@ -258,9 +258,11 @@ class Wording(unittest.TestCase):
             with self.subTest(text=text):
                 self.assertEqual(len(wording.notebook_rows(text)), rows)
         self.assertEqual(wording.notebook_rows(a * 24 + "。い"), [a * 24 + "。", "い"])
+        # a run of closing characters takes the character before it to the next row
+        self.assertEqual(wording.notebook_rows(a * 23 + "い」。う"), [a * 23, "い」。う"])
 
-    def test_rows_hang_what_the_notebook_hangs(self):
-        source = os.path.join(HERE, "..", "..", "src", "shell", "notebook.cpp")
+    def test_rows_hang_what_the_game_hangs(self):
+        source = os.path.join(HERE, "..", "..", "src", "text", "textutil.cpp")
         with open(source, encoding="utf-8") as f:
             m = re.search(r'kClosing = QStringLiteral\("([^"]*)"\)', f.read())
         self.assertIsNotNone(m, "the notebook's closing characters")

@@ -84,30 +84,49 @@ def bank_grade(bank):
 
 
 # The review notebook: rows of 24 columns, three rows. A full-width character takes one column,
-# a half-width one half. Rows break greedily; a character that may not begin a row hangs at the
-# end of the row before, even past its 24th column.
+# a half-width one half. Rows break as the game's WrapRows breaks them (src/text/textutil.cpp):
+# no row begins with a closing character; one such character after a full row hangs at its end,
+# a run of two or more makes the row break one character earlier.
 NOTEBOOK_COLUMNS = 24
 NOTEBOOK_ROWS = 3
-# The same characters as the notebook's rows (a row the verifier counts must be the row shown).
-NO_ROW_START = "。、！？」』）…，．・：；ー～!?)],."
+NO_ROW_START = "。、，．・：；！？」』）］｝〕〉》】…‥ー～.,:;!?)]}"
 
 
 def half_width(ch):
     return ch < "\u0080" or "\uff61" <= ch <= "\uff9f"
 
 
-def notebook_rows(text, columns=NOTEBOOK_COLUMNS):
+def notebook_rows(line, columns=NOTEBOOK_COLUMNS):
     """The rows the notebook shows the text in."""
-    rows, cur, width = [], "", 0.0
-    for ch in text:
-        w = 0.5 if half_width(ch) else 1.0
-        if cur and width + w > columns and ch not in NO_ROW_START:
-            rows.append(cur)
-            cur, width = "", 0.0
-        cur += ch
-        width += w
-    if cur:
-        rows.append(cur)
+    n = len(line)
+    if n == 0:
+        return [line]
+    room = 2 * columns  # in half columns
+
+    def half(c):
+        return 1 if half_width(c) else 2
+
+    rows, i = [], 0
+    while i < n:
+        nxt, used = i, 0  # the first character that does not fit
+        while nxt < n and (nxt == i or used + half(line[nxt]) <= room):
+            used += half(line[nxt])
+            nxt += 1
+        if nxt >= n:
+            rows.append(line[i:])
+            break
+        end = nxt
+        if line[nxt] in NO_ROW_START:
+            if nxt + 1 >= n or line[nxt + 1] not in NO_ROW_START:
+                end = nxt + 1  # hangs at the end of the full row
+            else:
+                k = nxt - 1  # the run moves down with the character before it
+                while k > i and line[k] in NO_ROW_START:
+                    k -= 1
+                if k > i:
+                    end = k
+        rows.append(line[i:end])
+        i = end
     return rows
 
 
