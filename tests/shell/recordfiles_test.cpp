@@ -156,6 +156,23 @@ TEST(RecordFiles, LinksAndPipesBesideTheSlotsAreRefusedAndNothingOutsideChanges)
          EXPECT_TRUE(s.help.shown.isEmpty());
          return s.dialogs.boxes.empty() ? QString() : s.dialogs.boxes.back();
        }},
+      {"RECORD1-20261101-100000.CSV", "--report-all reads a kept record",
+       [](SlotGame&, const QString& folder) {
+         QString err;
+         QTextStream stream(&err);
+         EXPECT_EQ(report::WriteReportAll(folder, folder + QStringLiteral("all.csv"), stream), 1);
+         return err;
+       }},
+      {"TAKARA1.DAT", "game start loads the slot",
+       [](SlotGame& s, const QString& folder) {
+         WriteAll(folder + QStringLiteral("SAVE1.DAT"), "\"\",1,30,0,0,0,1\r\n\"301\",10,6,\"301\"\r\n0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n");
+         try {
+           LoadSlot(s.g, QStringLiteral("1"));
+         } catch (const DataError& e) {
+           return e.toString();
+         }
+         return QString();
+       }},
       {"SAVE1.DAT", "the title reads the slot name",
        [](SlotGame& s, const QString&) {
          try {
