@@ -737,12 +737,15 @@ int WriteReportAll(const QString& saveFolder, const QString& outFile, QTextStrea
   buf += (QStringLiteral("冒険の書,記録のファイル,") + record::HeaderLine()).toUtf8() + "\r\n";
   long long lines = 0;
   int unreadable = 0;
+  buf.reserve(2 << 20);
   for (const QString& name : files) {
-    const QString prefix = SlotOfRecordFile(name) + u',' + name + u',';
+    const QByteArray prefix = (SlotOfRecordFile(name) + u',' + name + u',').toUtf8();
     const record::ReadSummary r = record::ReadRecord(dir.filePath(name), [&](const record::Line& l) {
-      buf += (prefix + record::FormatLine(l)).toUtf8() + "\r\n";
+      buf += prefix;
+      buf += record::FormatLine(l).toUtf8();
+      buf += "\r\n";
       ++lines;
-      if (buf.size() > (1 << 20)) table.write(buf), buf.clear();
+      if (buf.size() > (1 << 20)) table.write(buf), buf.truncate(0);
     });
     if (!r.refused.isEmpty()) {
       err << QDir::toNativeSeparators(dir.filePath(name)) << ": " << r.refused << '\n';
