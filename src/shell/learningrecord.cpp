@@ -262,6 +262,11 @@ const QString& Decode(QByteArrayView bytes, Encoding e, QString* out) {
       const bool le = e == Encoding::Utf16LE;
       for (qsizetype i = 0; i < out->size(); ++i)
         to[i] = le ? char16_t(in[2 * i] | in[2 * i + 1] << 8) : char16_t(in[2 * i] << 8 | in[2 * i + 1]);
+      // Half a surrogate pair is no character (and could not be written as UTF-8).
+      for (qsizetype i = 0; i < out->size(); ++i) {
+        if (QChar::isHighSurrogate(to[i]) && i + 1 < out->size() && QChar::isLowSurrogate(to[i + 1])) ++i;
+        else if (QChar::isSurrogate(to[i])) to[i] = QChar::ReplacementCharacter;
+      }
       break;
     }
   }
