@@ -306,8 +306,18 @@ ReadSummary ForEachLine(const QString& path, const RawLine& each, const std::ato
       if (end < size && text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n') ++end;
       start = end + 1;
       if (!ended) {
-        if (!line.isEmpty()) r.tornLast = true;
-        if (!line.isEmpty()) each(line, nullptr);
+        // A last line without its line end: a record when it reads as one (a file saved by
+        // an editor), otherwise a write cut short.
+        Line l;
+        if (firstLine && line.count(u'\t') >= kFields - 1 && !line.contains(u',')) sep = u'\t';
+        if (line.isEmpty() || OnlySeparators(line, sep) || (firstLine && IsHeader(line, sep))) break;
+        if (ParseLine(line, &l, sep)) {
+          ++r.records;
+          each(line, &l);
+        } else {
+          r.tornLast = true;
+          each(line, nullptr);
+        }
         break;
       }
       if (line.isEmpty()) continue;

@@ -378,6 +378,33 @@ TEST(RecordFiles, ASpreadsheetsSavedRecordIsReadAndRewrittenOnAppend) {
   }
 }
 
+// The last line without its line end: a record an editor saved is taken, a cut line is not.
+TEST(RecordFiles, ALastLineWithoutItsEnd) {
+  const record::Line l = Answer("2026-12-14 03:32:00", "ミナ", "56", record::Verdict::Right, "やるな");
+  const QByteArray head = "\xEF\xBB\xBF" + record::HeaderLine().toUtf8() + "\r\n" + record::FormatLine(l).toUtf8() + "\r\n";
+  struct Case {
+    QByteArray last;
+    size_t records;
+    bool torn;
+  };
+  const Case cases[] = {
+      {record::FormatLine(l).toUtf8(), 2, false},
+      {"2026-12-14 03:33:00,ミナ,4,2,7", 1, true},
+      {"", 1, false},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("RECORD1.CSV"));
+    WriteAll(path, head + c.last);
+    const record::ReadResult r = record::ReadRecordFile(path);
+    EXPECT_EQ(r.lines.size(), c.records) << c.last.constData();
+    EXPECT_EQ(r.tornLast, c.torn) << c.last.constData();
+    // The next line closes it off and follows it.
+    ASSERT_TRUE(record::AppendLine(path, l));
+    EXPECT_EQ(record::ReadRecordFile(path).lines.size(), c.records + 1);
+  }
+}
+
 // Runs `body` in a child process and returns its exit status (77: skipped).
 int InChild(const std::function<int()>& body) {
   std::fflush(nullptr);
