@@ -9,6 +9,7 @@
 #include "shell/game.h"
 #include "world/mapcheck.h"
 #include "shell/savefile.h"
+#include "shell/slotchoice.h"
 #include "shell/startup.h"
 #include "text/gamefiles.h"
 
@@ -92,6 +93,7 @@ void CheckShell(const QString& gameFolder, CheckReport& report, const QString& s
     report.add(g.st.saveDir + c.first(), 0,
                QStringLiteral("大文字と小文字だけがちがう %1 があります (ゲームは %2 だけを使い、ほかにはさわりません)")
                    .arg(c.join(QStringLiteral(" と ")), c.first()));
+  ReadSlotChoices(g.st, &report);
 }
 
 void CheckGameFolder(const QString& gameFolder, CheckReport& report, const QString& saveFolder) {

@@ -22,6 +22,7 @@
 #include "shell/check.h"
 #include "shell/game.h"
 #include "shell/messagebox.h"
+#include "shell/notebook.h"
 #include "shell/startup.h"
 #include "text/cp932.h"
 #include "text/errors.h"
@@ -514,7 +515,15 @@ Figures Compute(const std::vector<record::Line>& lines) {
 
 void ReadInto(PageInput& in, const std::atomic<bool>* cancel) {
   Tally t;
-  in.read = record::ReadRecord(in.recordPath, [&](const record::Line& l) { t.add(l); }, cancel);
+  in.read = record::ReadRecord(in.recordPath, [&](const record::Line& l) {
+    t.add(l);
+    if (notebook::Missed(l.verdict) && l.problem >= 1 && l.problem <= 10) {
+      PageInput::Missed& m = in.missed[{l.level, l.group, l.problem}];
+      ++m.count;
+      m.last = l;
+      if ((l.verdict == record::Verdict::Wrong || l.verdict == record::Verdict::Unlisted) && !l.answer.isEmpty()) m.lastAnswered = l;
+    }
+  }, cancel);
   in.figures = t.figures();
 }
 
@@ -538,6 +547,27 @@ QString GroupTopic(const QString& appDir, int level, int group) {
     return t.left(40);
   }
   return QString();
+}
+
+std::function<QString(const PageInput&)> NotebookSection(const QString& appDir, const QString& notePath,
+                                                         std::unique_ptr<Game> scratch) {
+  auto painter = std::make_shared<notebook::Painter>(std::move(scratch));
+  return [appDir, notePath, painter](const PageInput& in) {
+    // Two lines a problem say what the notebook needs; the counts are put back after.
+    std::vector<record::Line> lines;
+    for (const auto& [key, m] : in.missed) {
+      if (m.lastAnswered.problem) lines.push_back(m.lastAnswered);
+      lines.push_back(m.last);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const record::Line& a, const record::Line& b) { return a.when < b.when; });
+    std::vector<notebook::Entry> entries = notebook::Collect(lines, notebook::ReadNotes(notePath));
+    for (notebook::Entry& e : entries) {
+      auto it = in.missed.find({e.level, e.group, e.problem});
+      if (it != in.missed.end()) e.misses = it->second.count;
+    }
+    notebook::ProblemFiles files(appDir);
+    return notebook::ReportSection(entries, files, painter.get());
+  };
 }
 
 QString PageHtml(const PageInput& in) {
@@ -681,6 +711,7 @@ QString PageHtml(const PageInput& in) {
                     Count(d.right, "回"), d.answers ? Percent(d.accuracy()) : none);
     h += QStringLiteral("</table>\n");
   }
+  if (in.notebook && f.turns) h += in.notebook(in);
   h += QStringLiteral("<p class=\"small\">記録のファイル：%1").arg(Esc(QDir::toNativeSeparators(in.recordPath)));
   const long long unread = in.read.badLines + (in.read.tornLast ? 1 : 0);
   if (unread) h += QStringLiteral("（読めなかった行 %1 行は数えていません）").arg(unread);
@@ -710,6 +741,7 @@ int WriteReport(const QString& gameDir, const QString& saveFolder, const QString
   const QString appDir = g.st.appDir;
   in.topic = [appDir](int level, int group) { return GroupTopic(appDir, level, group); };
   UsePictures(in, std::make_shared<BattlePictures>(BattleSheetsOf(gameDir)));
+  in.notebook = NotebookSection(appDir, notebook::NotePath(saveFolder, in.slotText), notebook::ScratchFromFolder(gameDir));
   return WriteText(OutPath(outFile), PageHtml(in).toUtf8(), err) ? 0 : 1;
 }
 
@@ -799,6 +831,7 @@ void ShowLearningReport(Game& g) {
   scratch->st = st;
   scratch->sheets = g.sheets;
   report::UsePictures(in, std::make_shared<report::BattlePictures>(std::move(scratch)));
+  in.notebook = report::NotebookSection(appDir, notebook::NotePath(folder, in.slotText), notebook::ScratchOf(g));
   const QString path = slotfiles::Find(folder, QStringLiteral("REPORT") + in.slotText + QStringLiteral(".HTML"));
   // Reading, drawing and writing the page touch nothing of the running game.
   std::atomic<bool> cancel(false);

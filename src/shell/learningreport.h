@@ -6,6 +6,7 @@
 #include <QTextStream>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <map>
 #include <bitset>
 #include <unordered_map>
@@ -142,8 +143,21 @@ struct PageInput {
   std::function<QByteArray(const QString&)> typeset;
   // The problem (level, MON number, problem number); null: shown by its numbers only.
   std::function<ProblemShown(int, int, int)> problem;
+  // The missed turns kept for the notebook's section: per problem its last miss and its last
+  // wrong answer, and how many misses (read with the rest, so the record is read once).
+  struct Missed {
+    record::Line last, lastAnswered;
+    int count = 0;
+  };
+  std::map<std::tuple<int, int, int>, Missed> missed;
+  // The review notebook's section from `missed`; null: none.
+  std::function<QString(const PageInput&)> notebook;
 };
 QString PageHtml(const PageInput& in);
+// The notebook section of a slot's page: the missed problems, the reviews of its note file and
+// the MON files of `appDir`, answers drawn on `scratch`.
+std::function<QString(const PageInput&)> NotebookSection(const QString& appDir, const QString& notePath,
+                                                         std::unique_ptr<Game> scratch);
 
 // Reads the record at `path` into `in` (its summary and figures).
 void ReadInto(PageInput& in, const std::atomic<bool>* cancel = nullptr);

@@ -201,6 +201,8 @@ void LoadSheets(Game& g) {
   g.sheets.monsters = load("monsters.png");
   g.sheets.glyphs = load("glyphs.png");
   g.sheets.hero = picture("hero.png");
+  g.sheets.master = picture("master.png");
+  g.sheets.crests = picture("crests.png");
 }
 
 void RunStartup(Game& g, const QString& programFolder, const QString& saveFolder) {

@@ -57,7 +57,7 @@ void setTimer(Game& g, bool on) {
 
 void allTiles(Game& g, QImage& dst) {
   for (int row = 1; row <= 12; ++row)
-    for (int col = 1; col <= 20; ++col) DrawTileAt(g, dst, col, row, TileNumberAt(g.st, col, row));
+    for (int col = 1; col <= 20; ++col) DrawTileAt(g, dst, col, row, DrawnTileAt(g.st, col, row));
 }
 
 void heroPasses(Game& g) {
@@ -114,8 +114,8 @@ void runQueuedTick(Game& g) {
 // Four frames of a figure moving from cell (pc, pr) by (dx, dy) cells over the tile of
 // (nc, nr), then the tile of the cell left behind. Screen pass only.
 void glide(Game& g, int pc, int pr, int nc, int nr, int dx, int dy, int sprite) {
-  const int newTile = TileNumberAt(g.st, nc, nr);
-  const int oldTile = TileNumberAt(g.st, pc, pr);
+  const int newTile = DrawnTileAt(g.st, nc, nr);
+  const int oldTile = DrawnTileAt(g.st, pc, pr);
   for (int i = 1; i <= 4; ++i) {
     DrawTileAt(g, g.map.screen, nc, nr, newTile);
     DrawSpriteAt(g, g.map.screen, cellX(pc) + dx * 8 * i, cellY(pr) + dy * 8 * i, sprite);
@@ -186,6 +186,14 @@ void PrepareMapCanvas(Game& g) {
 int TileNumberAt(const GameState& st, int col, int row) {
   if (!onMap(col, row)) return 0;
   return int(NumericValue(st.mapTiles(col, row)));
+}
+
+int DrawnTileAt(const GameState& st, int col, int row) {
+  const int tile = TileNumberAt(st, col, row);
+  if (tile < kFirstChestTile || tile > kLastChestTile) return tile;
+  const int t = st.treasureGrid(col, row);
+  const bool emptied = t >= 1 && st.treasureState.inRange(t) && st.treasureState(t) == -1;
+  return emptied ? tile - kFirstChestTile + kFirstOpenChestTile : tile;
 }
 
 int HeroSpriteIndex(const GameState& st, int frame) {
@@ -275,7 +283,7 @@ void AnimateHeroFrame(Game& g) {
   PrepareMapCanvas(g);
   const int s = HeroSpriteIndex(st, st.heroFrame);
   st.heroFrame = int16(toggled(st.heroFrame));
-  DrawTileAt(g, g.map.screen, st.heroCol, st.heroRow, TileNumberAt(st, st.heroCol, st.heroRow));
+  DrawTileAt(g, g.map.screen, st.heroCol, st.heroRow, DrawnTileAt(st, st.heroCol, st.heroRow));
   DrawSpriteAt(g, g.map.screen, cellX(st.heroCol), cellY(st.heroRow), s);
   shown(g);
 }

@@ -219,7 +219,8 @@ TEST(SavePair, AFullDiskKeepsTheOldPair) {
   EXPECT_EQ(slotFiles(fx.folder, 3), encoded(kNewSlot3));
 }
 
-// A pipe or a device in the place of a data file would block or never end: refused with its path.
+// A pipe or a device in the place of a data file would block or never end: refused with its path
+// (a slot's file behind a link is refused as a link).
 TEST(DataFiles, OnlyRegularFilesAreRead) {
   const char* files[] = {"DATA3/SAVE2.DAT", "DATA3/TAKARA5.DAT", "DATA3/FOOD.DAT", "GRA3/mapxy.dat", "MAP3/MAP301.DAT"};
   for (const char* rel : files) {
@@ -234,7 +235,8 @@ TEST(DataFiles, OnlyRegularFilesAreRead) {
       CheckGameFolder(fx.folder.path(), report);
       bool named = false;
       for (const DataError& e : report.faults)
-        named = named || (e.file() == path && e.message().contains(QStringLiteral("ふつうのファイルではありません")));
+        named = named || (e.file() == path && (e.message().contains(QStringLiteral("ふつうのファイルではありません")) ||
+                                              e.message().contains(QStringLiteral("リンクなので"))));
       EXPECT_TRUE(named);
       if (!QString::fromLatin1(rel).startsWith(QLatin1String("MAP3"))) {
         try {
