@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The learning report of a long record as a whole process: --report on a record of LINES lines
-# (default 2,000,000), wall time and peak memory; the limits are 5 s and 200 MB. Then
+# (default 2,000,000), wall and CPU time and peak memory; the limits are 5 s and 200 MB. Then
 # --report-all on the same record.
 # Usage: bench/report_process.sh BUILD_DIR [LINES] [TALORIX]   (TALORIX: another binary to time)
 set -euo pipefail
@@ -18,12 +18,14 @@ done
 cp -r "$build/game/DATA3" "$work/DATA3"
 python3 "$here/record_lines.py" "$lines" "$work/DATA3/RECORD1.CSV"
 echo "record: $lines lines, $(($(stat -c %s "$work/DATA3/RECORD1.CSV") / 1048576)) MiB"
+# Wall time, CPU time (user + system: the fair figure on a busy machine) and peak memory.
 measure() {
-  local t0 t1 mem
+  local t0 t1 out
   t0=$(date +%s%N)
-  mem=$(/usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -n 1)
+  out=$(/usr/bin/time -f "%M %U %S" "$@" 2>&1 >/dev/null | tail -n 1)
   t1=$(date +%s%N)
-  awk -v ms="$(((t1 - t0) / 1000000))" -v kb="$mem" 'BEGIN {printf "%.2f s, peak %.0f MB\n", ms / 1000, kb / 1024}'
+  awk -v ms="$(((t1 - t0) / 1000000))" -v kb="${out%% *}" -v cpu="${out#* }" \
+    'BEGIN {split(cpu, c, " "); printf "%.2f s wall, %.2f s CPU, peak %.0f MB\n", ms / 1000, c[1] + c[2], kb / 1024}'
 }
 echo "--report:     $(measure "$talorix" --game-dir "$work" --report 1 --out "$work/report.html")"
 echo "--report-all: $(measure "$talorix" --report-all "$work" --out "$work/all.csv")"

@@ -1,6 +1,7 @@
 // The learning record reader on any bytes, as a spreadsheet or a hostile hand may leave the
 // file: every record line it takes writes back and reads again to the same line, and the next
 // answer turns the file into the game's form without losing one of them.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <vector>
@@ -19,7 +20,8 @@ bool Same(const record::Line& a, const record::Line& b) {
 }  // namespace
 
 TALORIX_FUZZ_TARGET(learningrecord) {
-  static QTemporaryDir dir;
+  // In memory where it can be: the rewrite syncs its file.
+  static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/talorix-record-XXXXXX") : QString());
   const QString path = dir.filePath(QStringLiteral("RECORD1.CSV"));
   {
     QFile f(path);

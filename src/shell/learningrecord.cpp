@@ -26,7 +26,6 @@ namespace record {
 namespace {
 
 constexpr int kFields = 11;
-const char* const kDateFormat = "yyyy-MM-dd HH:mm:ss";
 const QByteArray kBom("\xEF\xBB\xBF");
 
 // clang-format off
@@ -263,6 +262,11 @@ const QString& Decode(QByteArrayView bytes, Encoding e, QString* out) {
       const bool le = e == Encoding::Utf16LE;
       for (qsizetype i = 0; i < out->size(); ++i)
         to[i] = le ? char16_t(in[2 * i] | in[2 * i + 1] << 8) : char16_t(in[2 * i] << 8 | in[2 * i + 1]);
+      // Half a surrogate pair is no character (and could not be written as UTF-8).
+      for (qsizetype i = 0; i < out->size(); ++i) {
+        if (QChar::isHighSurrogate(to[i]) && i + 1 < out->size() && QChar::isLowSurrogate(to[i + 1])) ++i;
+        else if (QChar::isSurrogate(to[i])) to[i] = QChar::ReplacementCharacter;
+      }
       break;
     }
   }
@@ -302,8 +306,18 @@ ReadSummary ForEachLine(const QString& path, const RawLine& each, const std::ato
       if (end < size && text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n') ++end;
       start = end + 1;
       if (!ended) {
-        if (!line.isEmpty()) r.tornLast = true;
-        if (!line.isEmpty()) each(line, nullptr);
+        // A last line without its line end: a record when it reads as one (a file saved by
+        // an editor), otherwise a write cut short.
+        Line l;
+        if (firstLine && line.count(u'\t') >= kFields - 1 && !line.contains(u',')) sep = u'\t';
+        if (line.isEmpty() || OnlySeparators(line, sep) || (firstLine && IsHeader(line, sep))) break;
+        if (ParseLine(line, &l, sep)) {
+          ++r.records;
+          each(line, &l);
+        } else {
+          r.tornLast = true;
+          each(line, nullptr);
+        }
         break;
       }
       if (line.isEmpty()) continue;
@@ -439,9 +453,11 @@ bool Rewrite(const QString& path, const std::vector<Line>& lines, QString* error
   if (!out.begin(path, error)) return false;
   out.write(kBom + HeaderLine().toUtf8() + "\r\n");
   QByteArray buf;
+  buf.reserve(2 << 20);
   const ReadSummary r = ForEachLine(path, [&](QStringView raw, const Line* parsed) {
-    buf += (parsed ? FormatLine(*parsed) : raw.toString()).toUtf8() + "\r\n";
-    if (buf.size() > (1 << 20)) out.write(buf), buf.clear();
+    buf += parsed ? FormatLine(*parsed).toUtf8() : raw.toUtf8();
+    buf += "\r\n";
+    if (buf.size() > (1 << 20)) out.write(buf), buf.truncate(0);
   }, nullptr);
   if (!r.refused.isEmpty()) {
     if (error) *error = r.refused;
@@ -475,7 +491,7 @@ const VerdictInfo& Info(Verdict v) {
   return *byVerdict[size_t(v)];
 }
 
-QString VerdictText(Verdict v) { return QString::fromUtf8(Info(v).text); }
+QString VerdictText(Verdict v) { return VerdictTexts()[size_t(&Info(v) - kVerdicts.data())]; }
 
 bool VerdictFromText(QStringView text, Verdict* v) {
   const std::vector<QString>& texts = VerdictTexts();
@@ -507,18 +523,26 @@ QString AnswerText(const QString& codes) {
 }
 
 QString FormatLine(const Line& l) {
-  const QStringList f = {WallClock(l.when).toString(QString::fromLatin1(kDateFormat)),
-                         CsvField(l.hero),
-                         QString::number(l.heroLevel),
-                         QString::number(l.level),
-                         QString::number(l.group),
-                         QString::number(l.problem),
-                         CsvField(l.answer),
-                         VerdictText(l.verdict),
-                         QString::number(l.seconds),
-                         QString::number(l.hpLost),
-                         CsvField(l.monsterLine)};
-  return f.join(u',');
+  const QDateTime when = WallClock(l.when);
+  const QDate d = when.date();
+  const QTime t = when.time();
+  // The date by hand: QDateTime::toString parses its format anew for every line.
+  char date[32];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+  QString s;
+  s.reserve(96 + l.hero.size() + l.answer.size() + l.monsterLine.size());
+  s += QLatin1String(date);
+  s += u',';
+  s += CsvField(l.hero);
+  for (int n : {l.heroLevel, l.level, l.group, l.problem}) s += u',' + QString::number(n);
+  s += u',';
+  s += CsvField(l.answer);
+  s += u',';
+  s += VerdictText(l.verdict);
+  for (int n : {l.seconds, l.hpLost}) s += u',' + QString::number(n);
+  s += u',';
+  s += CsvField(l.monsterLine);
+  return s;
 }
 
 bool ParseLine(QStringView text, Line* out, QChar separator) {

@@ -69,7 +69,7 @@ QString AnswerText(const QString& codes);
 struct ReadSummary {
   bool found = false;       // the file exists and could be read
   QString refused;          // why it was not read (a link, a pipe, unreadable), for the player
-  bool tornLast = false;    // the last line had no line end (a write cut short): skipped
+  bool tornLast = false;    // the last line had no line end and is no record (a write cut short): skipped
   long long badLines = 0;   // other lines that are not record lines: skipped
   long long records = 0;
   bool ownForm = true;      // as the game writes it (UTF-8 with BOM, CR LF, commas, its dates)

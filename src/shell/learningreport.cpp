@@ -34,8 +34,8 @@ namespace report {
 
 namespace {
 
-constexpr int kTopWrong = 10;
 constexpr int kChartWidth = 560;  // px: fits the help window
+constexpr int kChartGroups = 24;  // groups in the bar chart: a picture of every group of three levels is too large to show
 constexpr int kRatio = 1;  // the help window shows a picture pixel for pixel
 
 QString LevelName(int level) {
@@ -141,7 +141,7 @@ QImage GroupChart(const Figures& f, int* heightOut) {
 }
 
 // Accuracy day by day as a line, with the number of answers under each point.
-QImage ProgressChart(const Figures& f, int* heightOut) {
+QImage ProgressChart(const std::vector<DayFigures>& days, const QString& labelFormat, int* heightOut) {
   const int h = 230, left = 48, right = 20, top = 16, bottom = 52;
   QImage img(kChartWidth * kRatio, h * kRatio, QImage::Format_ARGB32);
   img.fill(kPaper);
@@ -157,14 +157,14 @@ QImage ProgressChart(const Figures& f, int* heightOut) {
     p.setPen(kInk);
     p.drawText(QRectF(0, y - 9, left - 6, 18), Qt::AlignRight | Qt::AlignVCenter, QString::number(pct) + u'%');
   }
-  const int n = int(f.days.size());
+  const int n = int(days.size());
   auto xOf = [&](int i) { return n <= 1 ? left + plotW / 2.0 : left + 12 + (plotW - 24) * double(i) / (n - 1); };
   auto yOf = [&](double a) { return top + plotH * (1 - a); };
   QPainterPath path;
   bool started = false;
   for (int i = 0; i < n; ++i) {
-    if (!f.days[i].answers) continue;
-    const QPointF pt(xOf(i), yOf(f.days[i].accuracy()));
+    if (!days[i].answers) continue;
+    const QPointF pt(xOf(i), yOf(days[i].accuracy()));
     if (!started) path.moveTo(pt), started = true;
     else path.lineTo(pt);
   }
@@ -174,7 +174,7 @@ QImage ProgressChart(const Figures& f, int* heightOut) {
   // Labels of at most about twelve days, so that they never overlap.
   const int every = std::max(1, (n + 11) / 12);
   for (int i = 0; i < n; ++i) {
-    const DayFigures& d = f.days[i];
+    const DayFigures& d = days[i];
     const double x = xOf(i);
     if (d.answers) {
       p.setPen(QPen(Qt::white, 1.5));
@@ -184,7 +184,7 @@ QImage ProgressChart(const Figures& f, int* heightOut) {
     if (i % every == 0 || i == n - 1) {
       p.setPen(kInk);
       p.setFont(ChartFont(13));
-      p.drawText(QRectF(x - 30, top + plotH + 4, 60, 18), Qt::AlignCenter, d.day.toString(QStringLiteral("M/d")));
+      p.drawText(QRectF(x - 30, top + plotH + 4, 60, 18), Qt::AlignCenter, d.day.toString(labelFormat));
       p.setFont(ChartFont(12));
       p.drawText(QRectF(x - 30, top + plotH + 22, 60, 18), Qt::AlignCenter, QString::number(d.answers) + QStringLiteral("回"));
     }
@@ -626,13 +626,26 @@ QString PageHtml(const PageInput& in) {
     std::vector<GroupFigures> groups = f.groups;
     if (in.topic)
       for (GroupFigures& g : groups) g.topic = in.topic(g.level, g.group);
+    // The chart shows the groups answered most (in their order); the table below has them all.
     Figures named = f;
     named.groups = groups;
+    if (int(groups.size()) > kChartGroups) {
+      std::vector<GroupFigures> most = groups;
+      std::stable_sort(most.begin(), most.end(), [](const GroupFigures& a, const GroupFigures& b) { return a.answers > b.answers; });
+      most.resize(kChartGroups);
+      std::sort(most.begin(), most.end(), [](const GroupFigures& a, const GroupFigures& b) {
+        return std::tie(a.level, a.group) < std::tie(b.level, b.group);
+      });
+      named.groups = most;
+    }
     h += QStringLiteral("<h2>グループごとの正答率と平均時間</h2>\n");
     int ch = 0;
     const QImage bars = GroupChart(named, &ch);
     h += QStringLiteral("<p>") + ImgTag(Png(bars), kChartWidth, ch, QStringLiteral("グループごとの正答率と平均時間")) + QStringLiteral("</p>\n");
-    h += QStringLiteral("<p class=\"small\">緑は８割以上、黄は５割以上、赤は５割未満です。</p>\n");
+    h += QStringLiteral("<p class=\"small\">緑は８割以上、黄は５割以上、赤は５割未満です。%1</p>\n")
+             .arg(int(groups.size()) > kChartGroups
+                      ? QStringLiteral("グラフは答えた回数の多い %1 グループです（%2 グループすべては下の表にあります）。").arg(kChartGroups).arg(groups.size())
+                      : QString());
     h += QStringLiteral("<table class=\"figures\" cellspacing=\"0\"><tr><th width=\"150\">グループ</th><th>答えた回数</th><th>問題の数</th>");
     for (const QString& c : columns) h += QStringLiteral("<th>%1</th>").arg(c);
     h += QStringLiteral("<th>正答率</th><th>平均時間</th></tr>\n");
@@ -672,16 +685,30 @@ QString PageHtml(const PageInput& in) {
       }
     }
 
-    h += QStringLiteral("<h2>日ごとの正答率</h2>\n");
+    // Day by day; a record of more than two months month by month.
+    const bool monthly = f.days.size() > 62;
+    std::vector<DayFigures> periods;
+    for (const DayFigures& d : f.days) {
+      const QDate start = monthly ? QDate(d.day.year(), d.day.month(), 1) : d.day;
+      if (periods.empty() || periods.back().day != start) {
+        periods.emplace_back();
+        periods.back().day = start;
+      }
+      DayFigures& p = periods.back();
+      p.answers += d.answers, p.right += d.right, p.seconds += d.seconds, p.hpLost += d.hpLost;
+    }
+    const QString per = monthly ? QStringLiteral("月") : QStringLiteral("日");
+    h += QStringLiteral("<h2>%1ごとの正答率</h2>\n").arg(per);
     int ph = 0;
-    const QImage line = ProgressChart(f, &ph);
-    h += QStringLiteral("<p>") + ImgTag(Png(line), kChartWidth, ph, QStringLiteral("日ごとの正答率")) + QStringLiteral("</p>\n");
-    h += QStringLiteral("<p class=\"small\">点の下の数は、その日に答えた回数です。</p>\n");
-    h += QStringLiteral("<table class=\"figures\" cellspacing=\"0\"><tr><th>日付</th><th>答えた回数</th><th>正解</th><th>正答率</th></tr>\n");
-    for (const DayFigures& d : f.days)
+    const QImage line = ProgressChart(periods, monthly ? QStringLiteral("yyyy/M") : QStringLiteral("M/d"), &ph);
+    h += QStringLiteral("<p>") + ImgTag(Png(line), kChartWidth, ph, QStringLiteral("%1ごとの正答率").arg(per)) + QStringLiteral("</p>\n");
+    h += QStringLiteral("<p class=\"small\">点の下の数は、その%1に答えた回数です。</p>\n").arg(per);
+    h += QStringLiteral("<table class=\"figures\" cellspacing=\"0\"><tr><th>%1</th><th>答えた回数</th><th>正解</th><th>正答率</th></tr>\n")
+             .arg(monthly ? QStringLiteral("月") : QStringLiteral("日付"));
+    for (const DayFigures& d : periods)
       h += QStringLiteral("<tr><td>%1</td><td class=\"num\">%2</td><td class=\"num\">%3</td><td class=\"num\">%4</td></tr>\n")
-               .arg(d.day.toString(QStringLiteral("yyyy-MM-dd")), Count(d.answers, "回"), Count(d.right, "回"),
-                    d.answers ? Percent(d.accuracy()) : none);
+               .arg(d.day.toString(monthly ? QStringLiteral("yyyy年M月") : QStringLiteral("yyyy-MM-dd")), Count(d.answers, "回"),
+                    Count(d.right, "回"), d.answers ? Percent(d.accuracy()) : none);
     h += QStringLiteral("</table>\n");
   }
   if (in.notebook && f.turns) h += in.notebook(in);
@@ -742,12 +769,15 @@ int WriteReportAll(const QString& saveFolder, const QString& outFile, QTextStrea
   buf += (QStringLiteral("冒険の書,記録のファイル,") + record::HeaderLine()).toUtf8() + "\r\n";
   long long lines = 0;
   int unreadable = 0;
+  buf.reserve(2 << 20);
   for (const QString& name : files) {
-    const QString prefix = SlotOfRecordFile(name) + u',' + name + u',';
+    const QByteArray prefix = (SlotOfRecordFile(name) + u',' + name + u',').toUtf8();
     const record::ReadSummary r = record::ReadRecord(dir.filePath(name), [&](const record::Line& l) {
-      buf += (prefix + record::FormatLine(l)).toUtf8() + "\r\n";
+      buf += prefix;
+      buf += record::FormatLine(l).toUtf8();
+      buf += "\r\n";
       ++lines;
-      if (buf.size() > (1 << 20)) table.write(buf), buf.clear();
+      if (buf.size() > (1 << 20)) table.write(buf), buf.truncate(0);
     });
     if (!r.refused.isEmpty()) {
       err << QDir::toNativeSeparators(dir.filePath(name)) << ": " << r.refused << '\n';
@@ -795,20 +825,6 @@ void ShowLearningReport(Game& g) {
   in.slotText = NumberText(st.selectedSlot);
   const QString folder = record::RecordFolder(st);
   in.recordPath = record::RecordPath(folder, in.slotText);
-  auto tell = [&](const QString& text) {
-    if (g.dialogs) g.dialogs->messageBox(QStringLiteral("学習の記録"), text);
-  };
-  std::atomic<bool> cancel(false);
-  const auto read = [&in, &cancel] { report::ReadInto(in, &cancel); };
-  if (g.reportOnThread) {
-    if (!RunWithProgress(g, read, cancel)) return;
-  } else {
-    read();
-  }
-  if (!in.read.refused.isEmpty()) {
-    tell(QStringLiteral("学習の記録を読めません。\n") + in.read.refused);
-    return;
-  }
   const QString appDir = st.appDir;
   in.topic = [appDir](int level, int group) { return report::GroupTopic(appDir, level, group); };
   auto scratch = std::make_unique<Game>();
@@ -817,8 +833,32 @@ void ShowLearningReport(Game& g) {
   report::UsePictures(in, std::make_shared<report::BattlePictures>(std::move(scratch)));
   in.notebook = report::NotebookSection(appDir, notebook::NotePath(folder, in.slotText), notebook::ScratchOf(g));
   const QString path = slotfiles::Find(folder, QStringLiteral("REPORT") + in.slotText + QStringLiteral(".HTML"));
+  // Reading, drawing and writing the page touch nothing of the running game.
+  std::atomic<bool> cancel(false);
   QString why;
-  if (!slotfiles::ReplaceWhole(path, report::PageHtml(in).toUtf8(), &why)) {
+  bool written = false;
+  auto page = [&] {
+    if (!in.read.refused.isEmpty() || cancel) return;
+    written = slotfiles::ReplaceWhole(path, report::PageHtml(in).toUtf8(), &why);
+  };
+  auto work = [&] {
+    report::ReadInto(in, &cancel);
+    page();
+  };
+  if (g.reportOnThread) {
+    // Pictures are drawn on QImage, which a thread of its own may do.
+    if (!RunWithProgress(g, work, cancel)) return;
+  } else {
+    work();
+  }
+  auto tell = [&](const QString& text) {
+    if (g.dialogs) g.dialogs->messageBox(QStringLiteral("学習の記録"), text);
+  };
+  if (!in.read.refused.isEmpty()) {
+    tell(QStringLiteral("学習の記録を読めません。\n") + in.read.refused);
+    return;
+  }
+  if (!written) {
     tell(QStringLiteral("学習の記録のページ %1 を書きこめません。\n").arg(slotfiles::Shown(path)) + why);
     return;
   }

@@ -17,6 +17,7 @@
 #include "text/cp932.h"
 #include "text/errors.h"
 #include "text/gamefiles.h"
+#include "text/slotfiles.h"
 #include "text/textutil.h"
 
 namespace notebook {
@@ -123,15 +124,16 @@ std::vector<Entry> Collect(const std::vector<record::Line>& lines, const std::ve
 QString NotePath(const QString& folder, const QString& slotText) {
   QString dir = folder;
   if (!dir.isEmpty() && !dir.endsWith(u'/')) dir += u'/';
-  return gamefiles::resolve(dir, QStringLiteral("NOTE") + slotText + QStringLiteral(".CSV"));
+  return slotfiles::Find(dir, QStringLiteral("NOTE") + slotText + QStringLiteral(".CSV"));
 }
 
 std::vector<Review> ReadNotes(const QString& path) {
   std::vector<Review> out;
-  if (!gamefiles::notARegularFile(path).isEmpty()) return out;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return out;
-  QByteArray bytes = file.read(4 << 20);  // a note file is small; a huge one is not ours
+  // A regular file of the slots' folder only, never through a link; a note file is small, a
+  // huge one is not ours.
+  QString why;
+  QByteArray bytes = slotfiles::ReadWhole(path, 4 << 20, &why);
+  if (!why.isEmpty()) return out;
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   for (QByteArray b : bytes.split('\n')) {
     if (b.endsWith('\r')) b.chop(1);
@@ -170,12 +172,7 @@ bool WriteNotes(const QString& path, const std::vector<Review>& reviews, QString
                .arg(r.group)
                .arg(r.problem)
                .toUtf8();
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
-    if (error) *error = f.errorString();
-    return false;
-  }
-  return true;
+  return slotfiles::ReplaceWhole(path, out, error);
 }
 
 std::map<int, QString> Explanations(const QString& text, const std::vector<ProblemRecord>& records) {

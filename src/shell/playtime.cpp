@@ -1,6 +1,5 @@
 #include "shell/playtime.h"
 
-#include <QSaveFile>
 #include <algorithm>
 
 #include "shell/game.h"
@@ -8,6 +7,7 @@
 #include "shell/savefile.h"
 #include "text/errors.h"
 #include "text/gamefiles.h"
+#include "text/slotfiles.h"
 
 namespace {
 
@@ -21,32 +21,28 @@ constexpr long long kMostSeconds = 100LL * 366 * 24 * 3600;
 QString PlayTimePath(const Game& g, int slot) {
   QString dir = SlotFolder(g.st, QString::number(slot));
   if (!dir.isEmpty() && !dir.endsWith(u'/')) dir += u'/';
-  return gamefiles::resolve(dir, QStringLiteral("PLAYTIME%1.DAT").arg(slot));
+  return slotfiles::Find(dir, QStringLiteral("PLAYTIME%1.DAT").arg(slot));
 }
 
 void StartPlayClock(Game& g, int slot, bool newGame) {
   g.playedBeforeMs = 0;
   g.playClockStartMs = clockMs(g);
   if (newGame || slot < 1 || slot > 8) return;
-  try {
-    const QByteArray text = gamefiles::readDataFile(PlayTimePath(g, slot)).trimmed();
-    bool ok = false;
-    const long long seconds = text.toLongLong(&ok);
-    if (ok && seconds >= 0 && seconds <= kMostSeconds) g.playedBeforeMs = seconds * 1000;
-  } catch (const DataError&) {
-    // No total (a slot saved before the time was kept): the clock counts from now.
-  }
+  // No total (a slot saved before the time was kept, or no regular file of the slots' folder):
+  // the clock counts from now.
+  QString why;
+  const QByteArray text = slotfiles::ReadWhole(PlayTimePath(g, slot), 64, &why).trimmed();
+  bool ok = false;
+  const long long seconds = text.toLongLong(&ok);
+  if (why.isEmpty() && ok && seconds >= 0 && seconds <= kMostSeconds) g.playedBeforeMs = seconds * 1000;
 }
 
 long long PlayedMs(const Game& g) { return g.playedBeforeMs + std::max(0LL, clockMs(g) - g.playClockStartMs); }
 
 bool SavePlayTime(const Game& g, int slot, QString* error) {
   if (slot < 1 || slot > 8) return false;
-  QSaveFile f(PlayTimePath(g, slot));
   const QByteArray text = QByteArray::number(PlayedMs(g) / 1000) + "\r\n";
-  if (f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit()) return true;
-  if (error) *error = f.errorString();
-  return false;
+  return slotfiles::ReplaceWhole(PlayTimePath(g, slot), text, error);
 }
 
 QString PlayTimeText(long long ms) {

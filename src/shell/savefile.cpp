@@ -36,11 +36,13 @@ TextRecordFile OpenSlotFile(const GameState& s, const QString& slotText, const Q
 std::vector<QStringList> CaseClashes(const QString& saveDir) {
   std::vector<QStringList> clashes;
   for (int n = 1; n <= 8; ++n) {
-    for (const char* base : {"SAVE%1.DAT", "TAKARA%1.DAT", "SAVE%1.PAIR", "RECORD%1.CSV", "REPORT%1.HTML"}) {
+    for (const char* base : {"SAVE%1.DAT", "TAKARA%1.DAT", "SAVE%1.PAIR", "RECORD%1.CSV", "REPORT%1.HTML", "PLAYTIME%1.DAT", "NOTE%1.CSV"}) {
       const QStringList found = slotfiles::CaseVariants(saveDir, QString::fromLatin1(base).arg(n));
       if (found.size() > 1) clashes.push_back(found);
     }
   }
+  const QStringList levels = slotfiles::CaseVariants(saveDir, QStringLiteral("SLOTLEVELS.DAT"));
+  if (levels.size() > 1) clashes.push_back(levels);
   return clashes;
 }
 

@@ -1,13 +1,12 @@
 #include "shell/slotchoice.h"
 
-#include <QSaveFile>
 #include <QStringList>
 #include <cstdio>
 
 #include "shell/check.h"
 #include "shell/game.h"
 #include "shell/savefile.h"
-#include "text/gamefiles.h"
+#include "text/slotfiles.h"
 
 namespace {
 
@@ -15,17 +14,18 @@ const QString kFileName = QStringLiteral("SLOTLEVELS.DAT");
 
 }  // namespace
 
-QString SlotChoiceFile(const GameState& st) { return gamefiles::resolve(SlotFolder(st, QStringLiteral("1")), kFileName); }
+QString SlotChoiceFile(const GameState& st) { return slotfiles::Find(SlotFolder(st, QStringLiteral("1")), kFileName); }
 
 std::array<SlotChoice, 9> ReadSlotChoices(const GameState& st, CheckReport* report) {
   std::array<SlotChoice, 9> out{};
   const QString path = SlotChoiceFile(st);
-  if (!gamefiles::exists(SlotFolder(st, QStringLiteral("1")), kFileName)) return out;
-  QByteArray bytes;
-  try {
-    bytes = gamefiles::readDataFile(path);
-  } catch (const DataError& e) {
-    if (report) report->add(e);
+  // A regular file of the slots' folder only, never through a link.
+  QString why;
+  bool missing = false;
+  const QByteArray bytes = slotfiles::ReadWhole(path, 4096, &why, &missing);
+  if (missing) return out;
+  if (!why.isEmpty()) {
+    if (report) report->add(path, 0, why);
     return out;
   }
   QStringList lines = QString::fromLatin1(bytes).split(u'\n');
@@ -55,9 +55,9 @@ bool RememberSlotChoice(Game& g) {
   all[size_t(slot)] = SlotChoice{g.playedLevel, g.playedFrequency};
   QByteArray text;
   for (int i = 1; i <= 8; ++i) text += QByteArray::number(all[size_t(i)].level) + ',' + QByteArray::number(all[size_t(i)].frequency) + "\r\n";
-  QSaveFile f(SlotChoiceFile(g.st));
-  if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(SlotChoiceFile(g.st)), qPrintable(f.errorString()));
+  QString why;
+  if (!slotfiles::ReplaceWhole(SlotChoiceFile(g.st), text, &why)) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(SlotChoiceFile(g.st)), qPrintable(why));
     return false;
   }
   return true;

@@ -46,7 +46,14 @@ int OpenChecked(const QString& path, int flags, QString* why) {
     return -1;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    if (why) *why = Reason(err, path);
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
     if (why) *why = NotRegular(st.st_mode, path);
     ::close(fd);
     errno = EINVAL;

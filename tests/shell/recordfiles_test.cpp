@@ -156,6 +156,23 @@ TEST(RecordFiles, LinksAndPipesBesideTheSlotsAreRefusedAndNothingOutsideChanges)
          EXPECT_TRUE(s.help.shown.isEmpty());
          return s.dialogs.boxes.empty() ? QString() : s.dialogs.boxes.back();
        }},
+      {"RECORD1-20261101-100000.CSV", "--report-all reads a kept record",
+       [](SlotGame&, const QString& folder) {
+         QString err;
+         QTextStream stream(&err);
+         EXPECT_EQ(report::WriteReportAll(folder, folder + QStringLiteral("all.csv"), stream), 1);
+         return err;
+       }},
+      {"TAKARA1.DAT", "game start loads the slot",
+       [](SlotGame& s, const QString& folder) {
+         WriteAll(folder + QStringLiteral("SAVE1.DAT"), "\"\",1,30,0,0,0,1\r\n\"301\",10,6,\"301\"\r\n0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n");
+         try {
+           LoadSlot(s.g, QStringLiteral("1"));
+         } catch (const DataError& e) {
+           return e.toString();
+         }
+         return QString();
+       }},
       {"SAVE1.DAT", "the title reads the slot name",
        [](SlotGame& s, const QString&) {
          try {
@@ -358,6 +375,33 @@ TEST(RecordFiles, ASpreadsheetsSavedRecordIsReadAndRewrittenOnAppend) {
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &b), 0);
     EXPECT_EQ(a.st_ino, b.st_ino);
     EXPECT_EQ(record::ReadRecordFile(path).lines.size(), lines.size() + 2);
+  }
+}
+
+// The last line without its line end: a record an editor saved is taken, a cut line is not.
+TEST(RecordFiles, ALastLineWithoutItsEnd) {
+  const record::Line l = Answer("2026-12-14 03:32:00", "ミナ", "56", record::Verdict::Right, "やるな");
+  const QByteArray head = "\xEF\xBB\xBF" + record::HeaderLine().toUtf8() + "\r\n" + record::FormatLine(l).toUtf8() + "\r\n";
+  struct Case {
+    QByteArray last;
+    size_t records;
+    bool torn;
+  };
+  const Case cases[] = {
+      {record::FormatLine(l).toUtf8(), 2, false},
+      {"2026-12-14 03:33:00,ミナ,4,2,7", 1, true},
+      {"", 1, false},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("RECORD1.CSV"));
+    WriteAll(path, head + c.last);
+    const record::ReadResult r = record::ReadRecordFile(path);
+    EXPECT_EQ(r.lines.size(), c.records) << c.last.constData();
+    EXPECT_EQ(r.tornLast, c.torn) << c.last.constData();
+    // The next line closes it off and follows it.
+    ASSERT_TRUE(record::AppendLine(path, l));
+    EXPECT_EQ(record::ReadRecordFile(path).lines.size(), c.records + 1);
   }
 }
 
