@@ -289,7 +289,11 @@ void AnimateEventFrames(Game& g) {
     const int c = eventCode(st, k);
     if (c == 0 || c == 6) continue;
     const int s = st.eventStep(k);
-    DrawSpriteAt(g, g.map.screen, cellX(pathCol(st, s, k)), cellY(pathRow(st, s, k)), EventSpriteIndex(c, st.eventFrame));
+    const int col = pathCol(st, s, k), row = pathRow(st, s, k);
+    // The cell's tile first, as for the hero: a frame drawn over the other one would show both
+    // figures at once, which stays so while a window stands over the map and no one walks.
+    DrawTileAt(g, g.map.screen, col, row, TileNumberAt(st, col, row));
+    DrawSpriteAt(g, g.map.screen, cellX(col), cellY(row), EventSpriteIndex(c, st.eventFrame));
   }
   shown(g);
 }

@@ -234,6 +234,28 @@ TEST_F(RenderTest, TheFirstTickAfterReactivationRedrawsAll) {
   EXPECT_EQ(corner(g.map.screen, 5, 5), DrawnTile(2));
 }
 
+// A standing walker's two frames never pile up: each tick draws its cell's tile beneath the
+// frame, also while a window stands over the map and no one walks.
+TEST_F(RenderTest, IdleFramesOfPeopleDoNotPileUp) {
+  // The second frame (sprite 28) a small figure of its own, so that a pile-up shows.
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const bool fig = x < 8 && y < 8;
+      g.sheets.sprites.setPixel(12 * 32 + x, 32 + y, fig ? SpriteColour(28) : qRgb(0, 0, 0));
+      g.sheets.masks.setPixel(12 * 32 + x, 32 + y, fig ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    }
+  dialogs.active = false;
+  QImage& s = g.map.screen;
+  for (int i = 0; i < 3; ++i) {
+    OnMapTimer(g);
+    QImage alone = s.copy();
+    DrawTileAt(g, alone, 10, 4, 5);
+    DrawSpriteAt(g, alone, 9 * 32, 3 * 32, EventSpriteIndex(7, g.st.eventFrame));
+    EXPECT_EQ(s.copy(9 * 32, 3 * 32, 32, 32), alone.copy(9 * 32, 3 * 32, 32, 32)) << i;
+  }
+  EXPECT_EQ(g.mapClock.eventTurn, 0);
+}
+
 TEST_F(RenderTest, BlankMapStopsTheFigures) {
   BlankMap(g);
   EXPECT_EQ(g.st.eventSpritesOn, -1);
