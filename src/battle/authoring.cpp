@@ -12,6 +12,7 @@
 
 #include "battle/problembank.h"
 #include "battle/typeset.h"
+#include "battle/typesetzoom.h"
 #include "battle/valuejudge.h"
 #include "shell/check.h"
 #include "shell/game.h"
@@ -107,8 +108,9 @@ void PaintProblemArea(QPainter& p, const Game& g, int top) {
   p.setPen(kCyan);
   p.drawRect(316, top + 2, 76, 40);
   p.drawRect(8, top + 46, 384, 154);
-  if (b.pracg1Visible) p.drawImage(16, top + 48, b.pracg1.backing);
-  if (b.pracg2Visible) p.drawImage(16, top + 106, b.pracg2.backing);
+  // As the battle window shows the problem at scale 1, zoomed to its boxes.
+  if (b.pracg1Visible) p.drawImage(16, top + 48, BattleTypesetPicture(g, 1, 1));
+  if (b.pracg2Visible) p.drawImage(16, top + 106, BattleTypesetPicture(g, 2, 1));
   p.setPen(Qt::white);
   p.setFont(Font("IPAPGothic", 16));
   const int wrap = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere;

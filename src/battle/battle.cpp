@@ -10,6 +10,7 @@
 #include "media/sound.h"
 #include "shell/game.h"
 #include "shell/learningrecord.h"
+#include "shell/notebook.h"
 #include "shell/quit.h"
 #include "text/textutil.h"
 #include "world/mapfile.h"
@@ -54,6 +55,16 @@ QString DamageLine(const Game& g, long long d) {
 }
 
 void TakeDamage(Game& g, long long d) { g.st.heroHp = Clamped<int16>(g.st.heroHp - d); }
+
+// A battle that ends without the right answer: the pupil is told where the problem waits.
+void TellNotebookWaits(Game& g) {
+  const GameState& st = g.st;
+  if (!st.mapMonsterGroups.inRange(st.battleGroup)) return;
+  const int group = int(qBound(0LL, NumericValue(st.mapMonsterGroups(st.battleGroup)), 9999LL));
+  if (!notebook::Waits(g, notebook::CurrentLevel(g), group, st.battleProblem)) return;
+  SetCaption(g, "msg1", QString());
+  SetCaption(g, "msg2", QStringLiteral("この問題は「ふりかえりノート」（Ｎキー）でもう一度解けるよ。"));
+}
 
 }  // namespace
 
@@ -212,6 +223,7 @@ void FleeCommand(Game& g) {
     SetCaption(g, "lmado", st.heroName + QStringLiteral("は問題を解かずに逃げ出しました。"));
     PlayEffect(g, QStringLiteral("14"));
     RecordTurn(g, record::Verdict::Fled, QString(), QString(), 0);
+    TellNotebookWaits(g);
     WaitForOk(g);
     EndBattle(g, 0);
     return;
@@ -349,6 +361,7 @@ void Defeat(Game& g) {
   DeadWindowModel deadw(g, &w);
   deadw.ctrl(QStringLiteral("Label1")).caption = st.heroName + QStringLiteral("は力尽きてしまいました");
   TypesetCode(g, answer::kNone, kAnswerTarget);
+  TellNotebookWaits(g);
   UpdateBattleStatus(g);
   PlayEffect(g, QStringLiteral("12"));
   w.showNow();

@@ -4,6 +4,7 @@
 
 #include "battle/battle.h"
 #include "battle/typeset.h"
+#include "battle/typesetzoom.h"
 #include "media/sound.h"
 #include "shell/game.h"
 #include "shell/quit.h"
@@ -14,6 +15,7 @@ constexpr int kBlack = 0x000000;
 constexpr int kWhite = 0xFFFFFF;
 constexpr int kRed = 0x0000FF;
 constexpr int kCyan = 0xFFFF00;
+constexpr int kYellow = 0x00FFFF;
 constexpr int kButtonFace = 0xFFFFFF;  // the system's window colour, as the keypad asks
 
 // The keypad: five columns 480 twips apart from 6240, seven rows 480 apart from 3240.
@@ -157,15 +159,29 @@ BattleWindowModel::BattleWindowModel(Game& g) : WindowModel(QStringLiteral("prac
   ClearTypesetCanvas(g, 3);  // a new window's answer box is empty
   EnsureBlack(b.mp, 33, 33);
   add(canvas("mp", 240, 60, 495, 495, &b.mp.screen, &b.mp.backing));
-  add(label("Label6", QStringLiteral("モンスターが問題を出してきた！！"), 840, 240, 3855, 255)).foreColor = kRed;
+  Control& heading = add(label("Label6", QStringLiteral("モンスターが問題を出してきた！！"), 840, 240, 3855, 255));
+  heading.foreColor = kRed;
+  if (g.finalProblem >= 1 && g.finalProblem <= 5) {
+    // The last master is no monster: his own caption and heading, which count his problems.
+    caption = QStringLiteral("最後の導師");
+    heading.caption = QStringLiteral("導師が第%1問を出してきた！").arg(QChar(0xFF10 + g.finalProblem));
+    heading.foreColor = kYellow;
+  }
   add(label("Label7", QStringLiteral("制限時間"), 4800, 60, 975, 255));
   add(label("ato", QString(), 4800, 360, 1095, 255)).align = 2;
-  add(canvas("pracg1", 240, 720, 5535, 735, &b.pracg1.screen, &b.pracg1.backing));
-  add(canvas("pracg2", 240, 1590, 5535, 1215, &b.pracg2.screen, &b.pracg2.backing));
+  // The problem and the answer show at the largest whole zoom their boxes allow.
+  add(canvas("pracg1", 240, 720, 5535, 735, &b.pracg1.screen, &b.pracg1.backing)).picture = [&g](int scale) {
+    return BattleTypesetPicture(g, 1, scale);
+  };
+  add(canvas("pracg2", 240, 1590, 5535, 1215, &b.pracg2.screen, &b.pracg2.backing)).picture = [&g](int scale) {
+    return BattleTypesetPicture(g, 2, scale);
+  };
   add(label("pract1", QString(), 240, 720, 5535, 615)).wordWrap = true;
   add(label("pract2", QString(), 240, 1440, 5535, 1455)).wordWrap = true;
   add(label("kaitou", QStringLiteral("解答"), 105, 3150, 495, 255));
-  add(canvas("kaitouw", 210, 3570, 4215, 1335, &b.kaitouw.screen, &b.kaitouw.backing));
+  add(canvas("kaitouw", 210, 3570, 4215, 1335, &b.kaitouw.screen, &b.kaitouw.backing)).picture = [&g](int scale) {
+    return BattleTypesetPicture(g, 3, scale);
+  };
   add(label("msg1", QString(), 210, 5250, 4335, 435)).wordWrap = true;
   add(label("msg2", QString(), 210, 5670, 4335, 705)).wordWrap = true;
   add(label("lmado", QStringLiteral("どれを選びますか？"), 4800, 3210, 1215, 1335)).wordWrap = true;
@@ -205,7 +221,12 @@ BattleWindowModel::BattleWindowModel(Game& g) : WindowModel(QStringLiteral("prac
   place();
   g.pracw = this;
   // The engine and ShowProblem repaint the canvas they drew on at once.
-  g.battle.shown = [this](const QString& control) { canvasChanged(control); };
+  g.battle.shown = [this](const QString& control) {
+    canvasChanged(control);
+    // The problem's two parts share one zoom: a change of one may resize the other.
+    if (control == QLatin1String("pracg1")) canvasChanged(QStringLiteral("pracg2"));
+    if (control == QLatin1String("pracg2")) canvasChanged(QStringLiteral("pracg1"));
+  };
 }
 
 BattleWindowModel::~BattleWindowModel() {

@@ -1,12 +1,15 @@
 #include "battle/finale.h"
 
 #include <QFile>
+#include <QPainter>
 
 #include "battle/battle.h"
 #include "battle/problembank.h"
 #include "events/message.h"
 #include "media/sound.h"
 #include "shell/game.h"
+#include "shell/playtime.h"
+#include "shell/quit.h"
 #include "text/cp932.h"
 #include "text/gamefiles.h"
 #include "text/recordfile.h"
@@ -108,7 +111,15 @@ void RunFinalChallenge(Game& g) {
   ShowMessage(g, 1);
   st.battleGroup = 4;
   for (int p = 6; p <= 10; ++p) {
-    FightMonster(g, 4, p);
+    {
+      // The battle window and the problem's portrait know the master by this.
+      struct Posing {
+        Game& g;
+        ~Posing() { g.finalProblem = 0; }
+      } posing{g};
+      g.finalProblem = p - 5;
+      FightMonster(g, 4, p);
+    }
     // A defeat has sent the hero home. He stands there already: the step that met the master
     // must not glide him from his old cell.
     if (st.mapNumber == NumericValue(st.homeMapId)) {
@@ -134,4 +145,80 @@ void RunFinalChallenge(Game& g) {
     st.endingTexts(2, k) = endings[size_t(k - 1)].second;
   }
   st.finalChallengeWon = 1;
+  // The closing screen comes when the step has ended here (after a level-up it brought), just
+  // before the first town.
+  g.closingDue = true;
+}
+
+namespace {
+
+constexpr int kNavy = 0x800000;
+constexpr int kGold = 0x38C0F0;
+constexpr int kWhite = 0xFFFFFF;
+
+Control closingLabel(const char* name, const QString& text, int top, int height, double size, int colour) {
+  Control c = MakeControl(name, ControlKind::Label, 120, top, ClosingWindow::kWidth - 240, height);
+  c.caption = text;
+  c.backColor = kNavy;
+  c.foreColor = colour;
+  c.fontSize = size;
+  c.align = 2;
+  return c;
+}
+
+}  // namespace
+
+ClosingWindow::ClosingWindow(Game& g) : WindowModel(QStringLiteral("owariw")), g_(g) {
+  const GameState& st = g.st;
+  caption = QStringLiteral("おわり");
+  width = kWidth;
+  height = kHeight;
+  backColor = kNavy;
+  hasCloseBox = false;
+  if (g.main) {
+    left = g.main->left + (g.main->width - width) / 2;
+    top = g.main->top + (g.main->height - height) / 2;
+  }
+  Control end = closingLabel("Label1", QStringLiteral("おわり"), 240, 900, 36, kGold);
+  end.bold = true;
+  add(end);
+
+  // The six crests in a row, as the crest window draws them.
+  crests_ = QImage(6 * 32 + 5 * 8, 32, QImage::Format_RGB32);
+  crests_.fill(vbColor(kNavy));
+  if (!g.sheets.crests.isNull()) {
+    QPainter p(&crests_);
+    for (int i = 1; i <= 6; ++i) {
+      const int id = st.crests(i);
+      const int cell = id >= 21 && id <= 26 ? id - 21 : 6;
+      p.drawImage(QPoint((i - 1) * 40, 0), g.sheets.crests, QRect(32 * cell, 0, 32, 32));
+    }
+  }
+  const int crestsWidth = crests_.width() * 15;
+  Control row = MakeControl("crests", ControlKind::Canvas, (kWidth - crestsWidth) / 2, 1260, crestsWidth, 480);
+  row.backColor = kNavy;
+  row.screen = &crests_;
+  row.backing = &crests_;
+  add(row);
+
+  add(closingLabel("name", st.heroName, 1920, 420, 16, kWhite));
+  add(closingLabel("level", QStringLiteral("レベル %1").arg(st.heroLevel), 2400, 360, 14, kWhite));
+  add(closingLabel("time", QStringLiteral("遊んだ時間 %1").arg(PlayTimeText(PlayedMs(g))), 2820, 360, 14, kWhite));
+
+  Control push = MakeControl("Command1", ControlKind::Button, (kWidth - 975) / 2, 3480, 975, 450);
+  push.caption = QStringLiteral("PUSH");
+  push.isDefault = true;
+  add(push);
+  focus = QStringLiteral("Command1");
+}
+
+void ClosingWindow::onClick(const QString& control, int) {
+  if (control == QLatin1String("Command1")) close();
+}
+
+void ClosingWindow::onCloseRequest(int mode) { UnloadAllOnClose(g_, mode); }
+
+void ShowClosingScreen(Game& g) {
+  ClosingWindow w(g);
+  if (g.dialogs) g.dialogs->showModal(w);
 }

@@ -1,6 +1,7 @@
 #include "battle/typeset.h"
 
 #include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cstring>
 
@@ -519,7 +520,15 @@ void ShowProblem(Game& g) {
   BattleCanvases& b = g.battle;
   EnsureCanvas(b.mp, 33, 33);
   const long long n = NumericValue(st.mapMonsterGroups(slot));
-  if (n >= 0 && n <= 65) {
+  if (g.finalProblem > 0 && !g.sheets.master.isNull()) {
+    // The last master shows himself, not the picture of his problems' group.
+    for (QImage* im : {&b.mp.screen, &b.mp.backing}) {
+      im->fill(Qt::black);
+      QPainter p(im);
+      p.drawImage(QPoint(0, 0), g.sheets.master, QRect(0, 0, 32, 32));
+    }
+    Shown(g, QStringLiteral("mp"));
+  } else if (n >= 0 && n <= 65) {
     QImage& sheet = g.sheets.monsters;
     if (!sheet.isNull() && sheet.format() != QImage::Format_RGB32) sheet = sheet.convertToFormat(QImage::Format_RGB32);
     const int sx = 32 * st.monsterSheetCol(n), sy = 32 * st.monsterSheetRow(n);

@@ -2,6 +2,7 @@
 
 #include "events/message.h"
 #include "shell/game.h"
+#include "shell/notebook.h"
 #include "shell/quit.h"
 #include "text/textutil.h"
 #include "world/mapstatus.h"
@@ -169,7 +170,19 @@ int OpenItemBag(Game& g) {
   const int id = st.itemBag(slot);
   if (st.bagAction == 1) {
     if (id == 12) {
-      if (g.help) g.help->context(2000);
+      // The formula book keeps the review notebook too, once it has something in it.
+      bool toNotebook = false;
+      if (notebook::HasEntries(g)) {
+        st.MessageLines(1) = QStringLiteral("公式の書を開いた。ふりかえりノートを見ますか？");
+        st.MessageLines(9) = QStringLiteral("ふりかえりノートを開きます。");
+        st.MessageLines(10) = QStringLiteral("公式のページを開きます。");
+        const int16 kept = st.yesNoAnswer;  // this question is the book's own: later ones see the last real answer
+        AskYesNo(g, 1);
+        toNotebook = st.yesNoAnswer == 1;
+        st.yesNoAnswer = kept;
+      }
+      if (toNotebook) OpenNotebook(g);
+      else if (g.help) g.help->context(2000);
       focusArrows(g);
     } else {
       st.MessageLines(1) = QStringLiteral("しかし、何も起こりません。");

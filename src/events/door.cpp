@@ -1,5 +1,7 @@
 #include "events/door.h"
 
+#include <QPainter>
+
 #include "events/message.h"
 #include "media/sound.h"
 #include "shell/game.h"
@@ -89,13 +91,45 @@ CrestWindow::CrestWindow(Game& g) : WindowModel(QStringLiteral("monw")), g_(g) {
   backColor = kParchment;
   hasCloseBox = false;
 
-  Control mado = MakeControl("mado", ControlKind::TextArea, 120, 30, kMadoWidth, kMadoHeight);
+  const GameState& st = g.st;
+  // Each crest's picture on its row: crest id 21..26 is cell 0..5 of the sheet, cell 6 the
+  // empty place. Without the sheet the rows stand alone.
+  pictures_ = QImage(kPictureWidth / 15, 6 * kRowTwips / 15, QImage::Format_RGB32);
+  pictures_.fill(vbColor(kParchment));
+  const QImage& sheet = g.sheets.crests;
+  if (!sheet.isNull()) {
+    QPainter p(&pictures_);
+    for (int i = 1; i <= 6; ++i) {
+      const int id = st.crests(i);
+      const int cell = id >= 21 && id <= 26 ? id - 21 : 6;
+      p.drawImage(QPoint(0, (i - 1) * kRowTwips / 15), sheet, QRect(32 * cell, 0, 32, 32));
+    }
+  }
+  Control pics = MakeControl("pics", ControlKind::Canvas, kPictureLeft, kPictureTop, kPictureWidth, 6 * kRowTwips);
+  pics.backColor = kParchment;
+  pics.screen = &pictures_;
+  pics.backing = &pictures_;
+  add(pics);
+
+  Control mado = MakeControl("mado", ControlKind::TextArea, kMadoLeft, kMadoTop, kMadoWidth, kMadoHeight);
   mado.backColor = kParchment;
   mado.foreColor = 0x000000;
   mado.fontName = QStringLiteral("ＭＳ Ｐゴシック");
   mado.fontSize = 12;
+  mado.rowHeight = kRowTwips;
   add(mado);
-  Control push = MakeControl("Command1", ControlKind::Button, 240 + kWider / 2, 1560 + kTaller, 735, 375);
+
+  int held = 0;
+  for (int i = 1; i <= 6; ++i) held += st.crests(i) != 0 ? 1 : 0;
+  Control count = MakeControl("count", ControlKind::Label, kPictureLeft, kCountTop, kWidth - 2 * kPictureLeft, 300);
+  count.caption = QStringLiteral("集めた紋章 %1/6").arg(held);
+  count.backColor = kParchment;
+  count.foreColor = 0x000000;
+  count.fontSize = 12;
+  count.align = 2;
+  add(count);
+
+  Control push = MakeControl("Command1", ControlKind::Button, (kWidth - 735) / 2 - 60, kPushTop, 735, 375);
   push.caption = QStringLiteral("Push");
   push.fontName = QStringLiteral("ＭＳ Ｐゴシック");
   push.fontSize = 11.25;
@@ -111,7 +145,7 @@ CrestWindow::CrestWindow(Game& g) : WindowModel(QStringLiteral("monw")), g_(g) {
     top = g.main->top + (g.main->height - height) / 2;
   }
   QStringList& rows = ctrl(QStringLiteral("mado")).rows;
-  for (int i = 1; i <= 6; ++i) rows << itemName(g.st, g.st.crests(i));
+  for (int i = 1; i <= 6; ++i) rows << itemName(st, st.crests(i));
 }
 
 void CrestWindow::onClick(const QString& control, int) {

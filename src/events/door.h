@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QString>
 
 #include "shell/windowmodel.h"
@@ -19,15 +20,23 @@ bool HoldsAllCrests(const GameState& st);
 // "銀の", "金の", "魔法の", "最期の" for keys and key doors 1..4; "" otherwise.
 QString KeyAdjective(int key);
 
-// The crest window monw ("紋章"): the six crests, each on its own line, and "Push".
+// The crest window monw ("紋章"): the six crests, each on its own line with its picture beside
+// it (an empty place for a crest not yet found), how many of the six are held, and "Push".
 class CrestWindow : public WindowModel {
  public:
   static constexpr int kDesignLeft = 2430, kDesignTop = 1275, kDesignWidth = 1620, kDesignHeight = 2085;
   static constexpr int kShownWidth = 1305, kShownHeight = 2450;
-  // The text area is wide enough for a name of eight full-width characters and tall enough for
-  // six rows; the window grows to match.
-  static constexpr int kMadoWidth = 1950, kMadoHeight = 1815;
-  static constexpr int kWider = kMadoWidth - 1095, kTaller = kMadoHeight - 1455;
+  // Rows of 32 pixels, one crest picture high; the text area is wide enough for a name of
+  // eight full-width characters, and the window grows to hold the pictures, the rows, the count
+  // and the button.
+  static constexpr int kRowTwips = 480;
+  static constexpr int kPictureLeft = 120, kPictureTop = 90, kPictureWidth = 480;
+  static constexpr int kMadoLeft = kPictureLeft + kPictureWidth + 90, kMadoTop = kPictureTop + 120;
+  static constexpr int kMadoWidth = 1950, kMadoHeight = 6 * kRowTwips - 120;
+  static constexpr int kCountTop = kPictureTop + 6 * kRowTwips + 60;
+  static constexpr int kPushTop = kCountTop + 300 + 90;
+  static constexpr int kWidth = kMadoLeft + kMadoWidth + 120;
+  static constexpr int kWider = kWidth - kShownWidth, kTaller = kPushTop + 375 + 150 - kShownHeight;
 
   // Loading: placed over the main window and the six lines printed.
   explicit CrestWindow(Game& g);
@@ -37,4 +46,5 @@ class CrestWindow : public WindowModel {
 
  private:
   Game& g_;
+  QImage pictures_;  // the six crests' pictures, one under the other
 };

@@ -3,9 +3,10 @@
 #include "media/sound.h"
 #include "shell/game.h"
 #include "shell/quit.h"
+#include "text/textutil.h"
 #include "world/render.h"
 
-MessageWindow::MessageWindow(Game& g) : WindowModel(QStringLiteral("textw")), g_(g) {
+MessageWindow::MessageWindow(Game& g, int fanfareLine) : WindowModel(QStringLiteral("textw")), g_(g), fanfareLine_(fanfareLine) {
   caption = QStringLiteral("メッセージ");
   width = kDesignWidth;
   height = kDesignHeight;
@@ -42,18 +43,10 @@ MessageWindow::MessageWindow(Game& g) : WindowModel(QStringLiteral("textw")), g_
   button("push", QStringLiteral("PUSH"), 2400)->isDefault = true;
 
   page_ = 1;
-  PlayEffect(g_, QStringLiteral("16"));
+  PlayEffect(g_, fanfareLine_ == 1 ? QStringLiteral("5") : QStringLiteral("16"));
 }
 
-QStringList MessageWindow::wrap(const QString& line) {
-  QStringList rows;
-  if (line.isEmpty()) {
-    rows.append(QString());
-    return rows;
-  }
-  for (int i = 0; i < line.size(); i += kRowChars) rows.append(line.mid(i, kRowChars));
-  return rows;
-}
+QStringList MessageWindow::wrap(const QString& line) { return WrapRows(line, kRowChars); }
 
 void MessageWindow::open(int n) {
   if (g_.main) {
@@ -99,7 +92,7 @@ void MessageWindow::push() {
     close();
   } else {
     print(g_.st.MessageLines(page_));
-    PlayEffect(g_, QStringLiteral("16"));
+    PlayEffect(g_, page_ == fanfareLine_ ? QStringLiteral("5") : QStringLiteral("16"));
   }
   // In ending mode the reply to the quit question ends the game.
   if (quitAnswered_ && g_.st.yesNoAnswer == 1 && g_.st.endingMode == 1) {
@@ -117,9 +110,9 @@ void showIn(Game& g, MessageWindow& w) {
 
 }  // namespace
 
-void ShowMessage(Game& g, int n, const QString& caption) {
+void ShowMessage(Game& g, int n, const QString& caption, int fanfareLine) {
   {
-    MessageWindow w(g);
+    MessageWindow w(g, fanfareLine);
     if (!caption.isEmpty()) w.caption = caption;
     w.open(n);
     w.ctrl(QStringLiteral("push")).visible = true;

@@ -1,5 +1,9 @@
 #include "events/shop.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include "events/message.h"
 #include "media/sound.h"
 #include "shell/game.h"
@@ -87,12 +91,7 @@ QString StoreWindow::ListLine(const QString& name, int price) {
   return PadRight(CutLeft(name, 8), 8) + RightAlign(NumberText(price), 4).right(4) + u'G';
 }
 
-QStringList StoreWindow::ReplyRows(const QString& reply) {
-  QStringList rows;
-  for (int i = 0; i < reply.size(); i += kReplyRowChars) rows << reply.mid(i, kReplyRowChars);
-  if (rows.isEmpty()) rows << QString();
-  return rows;
-}
+QStringList StoreWindow::ReplyRows(const QString& reply) { return WrapRows(reply, kReplyRowChars); }
 
 bool StoreWindow::usable(const char* control) const {
   const Control* c = find(QString::fromLatin1(control));
@@ -217,7 +216,8 @@ void StayAtInn(Game& g) {
   st.MessageLines(10) = QStringLiteral("そうですか、それではお体を大切にして下さい");
   AskYesNo(g, 1);
   if (st.yesNoAnswer != 1) return;
-  const long long cost = NumericValue(price);
+  // The price with its decimals, as it is compared; what is paid is rounded (halves to even).
+  const double cost = LeadingValue(price);
   if (cost > st.heroGold) {
     st.MessageLines(1) = QStringLiteral("残念ですが、お金が足りません。またのおこしをお待ちしています");
     ShowMessage(g, 1);
@@ -228,7 +228,7 @@ void StayAtInn(Game& g) {
     st.MessageLines(3) = QStringLiteral("おはようございます。それではお気をつけてお出かけ下さい。");
     ShowMessage(g, 3);
     st.heroHp = st.levelMaxHp.inRange(st.heroLevel) ? st.levelMaxHp(st.heroLevel) : st.heroHp;
-    st.heroGold = int32(st.heroGold - cost);
+    st.heroGold = int32(std::clamp(std::nearbyint(double(st.heroGold) - cost), double(INT32_MIN), double(INT32_MAX)));
     st.eventSpritesOn = 1;
     UpdateMapStatus(g);
   }

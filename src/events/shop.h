@@ -30,7 +30,8 @@ class StoreWindow : public WindowModel {
 
   // One list line: name padded or cut to 8, price right-aligned in 4 (the last 4 kept), "G".
   static QString ListLine(const QString& name, int price);
-  // A reply as printed rows of 11 characters, the rest in the last row.
+  // A reply as printed rows of 11 characters, the rest in the last row; closing punctuation
+  // never begins a row (WrapRows).
   static QStringList ReplyRows(const QString& reply);
 
  private:

@@ -91,7 +91,7 @@ void itemChest(Game& g, int t, int id, bool locked) {
     // Crests never take a bag slot.
     st.crests(id - 20) = int16(id);
     st.MessageLines(2) = name + QStringLiteral("は、") + item + QStringLiteral("を手に入れました");
-    ShowMessage(g, 2);
+    ShowMessage(g, 2, QString(), 2);  // the crest comes with the fanfare
     st.treasureState(t) = -1;
     return;
   }
@@ -235,12 +235,17 @@ QStringList TradeFaults(const TradeTexts& t) {
   return out;
 }
 
+bool TradeCarriedOut(const TradeTexts& t) {
+  return t.twoSlashes && !(t.asked > 30 && t.offered > 30) && t.asked != 30 && t.offered != 30 && t.asked >= 0 &&
+         t.offered >= 1;
+}
+
 void RunTradeEvent(Game& g, int k) {
   GameState& st = g.st;
   if (k < 1 || k > 4) return;
   const QString text1 = mark(st.eventTexts(1, k)), text2 = mark(st.eventTexts(2, k));
   const TradeTexts t = ReadTradeTexts(text1, text2);
-  if (!TradeFaults(t).isEmpty()) {
+  if (!TradeCarriedOut(t)) {
     // A trade that cannot be carried out as written: the person says what words there are
     // and nothing changes hands.
     putTwoLines(g, t.refusal);
@@ -321,12 +326,13 @@ void RunTradeEvent(Game& g, int k) {
     const int16 gave = st.itemBag(given);
     st.itemBag(given) = int16(offered);
     applyTravel(st, offered);
-    if (offered >= 21 && offered <= 26) {
+    const bool crest = offered >= 21 && offered <= 26;
+    if (crest) {
       st.crests(int(offered) - 20) = int16(offered);
       RemoveFromBag(st.itemBag, given);
     }
     st.itemBag(0) = gave;
     st.MessageLines(1) = received;
-    ShowMessage(g, 1);
+    ShowMessage(g, 1, QString(), crest ? 1 : 0);
   }
 }

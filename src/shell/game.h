@@ -20,6 +20,8 @@ struct Sheets {
   QImage monsters;  // 512 x 128
   QImage glyphs;    // 303 x 19
   QImage hero;      // the hero's 32 x 32 portrait, transparent background
+  QImage master;    // the last master's 32 x 32 portrait, on black
+  QImage crests;    // 7 cells of 32 x 32, transparent: crests 1..6, then a crest not yet found
 };
 
 // A picture box that keeps a backing image: what is on screen now, and what a repaint shows.
@@ -66,12 +68,18 @@ struct Game {
   BattleCanvases battle;            // pracw's picture boxes and problem labels
   BattleWindowModel* pracw = nullptr;  // the battle window while a battle runs
   TypesetState typeset;             // the typesetting engine's layout state
+  int finalProblem = 0;             // 1..5 while the last master poses his problems, else 0
+  bool closingDue = false;          // the challenge is won: the closing screen before the town
   // When a battle opens the bag: the battle window's lower right corner in twips on the screen;
   // the bag puts its own lower right corner 20 twips inside it. (0, 0) on the map.
   int bagAnchorRight = 0, bagAnchorBottom = 0;
   // Called after drawing into a canvas so that a view shows the screen image now.
   std::function<void()> mapShown;
   LearningRecorder* recorder = nullptr;  // the learning record; null: nothing is recorded
+  bool reportOnThread = false;      // the report reads a long record on a thread of its own
+  // The play clock (shell/playtime.h): the slot's total when the game began, and the clock
+  // reading at that moment.
+  long long playedBeforeMs = 0, playClockStartMs = 0;
   bool noSoundMessage = false;      // --no-sound: silent without telling
   bool savedFolderTold = false;     // a save has named the folder of the books in this run
   // The problem level (1..3) and the slider's frequency (1..9) this game was started with.

@@ -5,6 +5,7 @@
 #include "media/sound.h"
 #include "events/message.h"
 #include "shell/game.h"
+#include "shell/playtime.h"
 #include "shell/savefile.h"
 #include "shell/slotchoice.h"
 #include "text/textutil.h"
@@ -78,6 +79,7 @@ void EndWindowModel::onClick(const QString& control, int index) {
       return;
     }
     RememberSlotChoice(g_);
+    SavePlayTime(g_, s.selectedSlot);  // the slot is saved; its play time only tells the ending
     endProgram(g_);
   } else if (ctrl(QStringLiteral("Option2")).checked) {
     const int32 before = s.savedGold;
@@ -87,6 +89,7 @@ void EndWindowModel::onClick(const QString& control, int index) {
       g_.dialogs->messageBox(QStringLiteral("終了"), QStringLiteral("記録できませんでした。\n") + why);
       return;
     }
+    SavePlayTime(g_, s.selectedSlot);
     if (s.selectedSlot >= 1 && s.selectedSlot <= 8) s.slotNames(s.selectedSlot) = s.heroName;
     RememberSlotChoice(g_);
     savedNote = SavedMessage(g_, slotText);

@@ -4,6 +4,7 @@
 #include "shell/game.h"
 #include "shell/learningrecord.h"
 #include "shell/quit.h"
+#include "shell/playtime.h"
 #include "shell/savefile.h"
 #include "shell/slotchoice.h"
 #include "shell/startup.h"
@@ -317,6 +318,7 @@ void StartGame(Game& g) {
   const QString savedName = LoadSlot(g, n);
   if (n != QLatin1String("0")) s.heroName = savedName;
   else NoteNewGame(g, s.selectedSlot);
+  StartPlayClock(g, s.selectedSlot, n == QLatin1String("0"));
   s.problemDir = gamefiles::resolve(s.appDir, QStringLiteral("MON3") + QString::number(level)) + u'/';
   s.savedGold = s.heroGold;
   for (const char* c : kTitleControls) m.ctrl(QString::fromLatin1(c)).visible = false;

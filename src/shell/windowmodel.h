@@ -48,6 +48,9 @@ struct Control {
   // Canvas: the picture on screen now and the backing image a repaint shows.
   QImage* screen = nullptr;
   QImage* backing = nullptr;
+  // Canvas: when set, the box's own picture at a window scale (drawn 1:1), in place of the
+  // screen image times the scale.
+  std::function<QImage(int scale)> picture;
   QString imagePath;   // Picture: an image file shown as it is
   QStringList rows;    // TextArea: printed rows
   int rowHeight = 0;   // TextArea: twips from row to row; 0 for the font size

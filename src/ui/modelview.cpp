@@ -59,7 +59,8 @@ void setColors(QWidget* w, int back, int fore) {
 }
 
 // A picture box showing a canvas: the screen image pixel for pixel (times the scale, without
-// smoothing), never stretched to the box; what the image does not cover shows the background.
+// smoothing), or the control's own picture for the scale, never stretched to the box; what the
+// image does not cover shows the background.
 class CanvasWidget : public QWidget {
  public:
   CanvasWidget(QWidget* parent, const Control& c, int scale) : QWidget(parent), c_(&c), scale_(scale) {
@@ -80,8 +81,9 @@ class CanvasWidget : public QWidget {
       p.fillRect(rect(), back);
       return;
     }
-    const QRect image(QPoint(0, 0), c_->screen->size() * scale_);
-    p.drawImage(image, *c_->screen);
+    const QImage own = c_->picture ? c_->picture(scale_) : QImage();
+    const QRect image(QPoint(0, 0), own.isNull() ? c_->screen->size() * scale_ : own.size());
+    p.drawImage(image, own.isNull() ? *c_->screen : own);
     const QRegion spare = QRegion(rect()) - QRegion(image);
     for (const QRect& r : spare) p.fillRect(r, back);
   }

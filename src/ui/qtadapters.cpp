@@ -1,5 +1,8 @@
 #include "ui/qtadapters.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTimer>
@@ -59,6 +62,11 @@ void QtDialogs::messageBox(const QString& title, const QString& text) {
   if (main_) {
     box.left = main_->x() * 15 / scale_ + (main_->width() * 15 / scale_ - box.width) / 2;
     box.top = main_->y() * 15 / scale_ + (main_->height() * 15 / scale_ - box.height) / 2;
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // Before the main window is there (a message at start-up): the middle of the screen.
+    const QRect area = screen->availableGeometry();
+    box.left = (area.x() + area.width() / 2) * 15 / scale_ - box.width / 2;
+    box.top = (area.y() + area.height() / 2) * 15 / scale_ - box.height / 2;
   }
   showModal(box);
 }

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QSaveFile>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 
 #include "shell/game.h"
+#include "world/render.h"
 #include "ui/modelview.h"
 #include "ui/qtadapters.h"
 
@@ -37,7 +40,8 @@ namespace {
 const QStringList kKnownWindows = {QStringLiteral("Rpgw"),  QStringLiteral("textw"),  QStringLiteral("itemw"),
                                    QStringLiteral("monw"),  QStringLiteral("pracw"),  QStringLiteral("endw"),
                                    QStringLiteral("convw"), QStringLiteral("deadw"),  QStringLiteral("clickw"),
-                                   QStringLiteral("okw"),   QStringLiteral("msgbox"), QStringLiteral("help")};
+                                   QStringLiteral("okw"),   QStringLiteral("msgbox"), QStringLiteral("help"),
+                                   QStringLiteral("notew"),  QStringLiteral("owariw")};
 
 QString unescape(const QString& s) {
   QString out;
@@ -366,7 +370,16 @@ void ScriptRunner::runLine(int lineNo, const QString& line) {
     case ScriptCommand::Kind::Dump: {
       QSaveFile f(target);
       if (!f.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write %1").arg(target));
-      f.write(QJsonDocument(g_.st.toJson()).toJson(QJsonDocument::Indented));
+      QJsonObject state = g_.st.toJson();
+      // Beside the state, the tile each map cell is drawn with, indexed like mapTiles (COL/ROW).
+      QJsonArray drawn;
+      for (int col = 0; col <= 20; ++col) {
+        QJsonArray column;
+        for (int row = 0; row <= 12; ++row) column.append(DrawnTileAt(g_.st, col, row));
+        drawn.append(column);
+      }
+      state.insert(QStringLiteral("drawnTiles"), drawn);
+      f.write(QJsonDocument(state).toJson(QJsonDocument::Indented));
       if (!f.commit()) return fail(QStringLiteral("cannot write %1").arg(target));
       return;
     }

@@ -57,7 +57,7 @@ void setTimer(Game& g, bool on) {
 
 void allTiles(Game& g, QImage& dst) {
   for (int row = 1; row <= 12; ++row)
-    for (int col = 1; col <= 20; ++col) DrawTileAt(g, dst, col, row, TileNumberAt(g.st, col, row));
+    for (int col = 1; col <= 20; ++col) DrawTileAt(g, dst, col, row, DrawnTileAt(g.st, col, row));
 }
 
 void heroPasses(Game& g) {
@@ -116,11 +116,11 @@ void runQueuedTick(Game& g) {
 // figure passes over first, so that no frame leaves a copy of the figure behind (a path step of
 // two cells would otherwise keep three in the cell between).
 void glide(Game& g, int pc, int pr, int nc, int nr, int dx, int dy, int sprite) {
-  const int oldTile = TileNumberAt(g.st, pc, pr);
+  const int oldTile = DrawnTileAt(g.st, pc, pr);
   for (int i = 1; i <= 4; ++i) {
     for (int row = std::min(pr, nr); row <= std::max(pr, nr); ++row)
       for (int col = std::min(pc, nc); col <= std::max(pc, nc); ++col)
-        if (onMap(col, row)) DrawTileAt(g, g.map.screen, col, row, TileNumberAt(g.st, col, row));
+        if (onMap(col, row)) DrawTileAt(g, g.map.screen, col, row, DrawnTileAt(g.st, col, row));
     DrawSpriteAt(g, g.map.screen, cellX(pc) + dx * 8 * i, cellY(pr) + dy * 8 * i, sprite);
     shown(g);
     framePause(g);
@@ -189,6 +189,14 @@ void PrepareMapCanvas(Game& g) {
 int TileNumberAt(const GameState& st, int col, int row) {
   if (!onMap(col, row)) return 0;
   return int(NumericValue(st.mapTiles(col, row)));
+}
+
+int DrawnTileAt(const GameState& st, int col, int row) {
+  const int tile = TileNumberAt(st, col, row);
+  if (tile < kFirstChestTile || tile > kLastChestTile) return tile;
+  const int t = st.treasureGrid(col, row);
+  const bool emptied = t >= 1 && st.treasureState.inRange(t) && st.treasureState(t) == -1;
+  return emptied ? tile - kFirstChestTile + kFirstOpenChestTile : tile;
 }
 
 int HeroSpriteIndex(const GameState& st, int frame) {
@@ -278,7 +286,7 @@ void AnimateHeroFrame(Game& g) {
   PrepareMapCanvas(g);
   const int s = HeroSpriteIndex(st, st.heroFrame);
   st.heroFrame = int16(toggled(st.heroFrame));
-  DrawTileAt(g, g.map.screen, st.heroCol, st.heroRow, TileNumberAt(st, st.heroCol, st.heroRow));
+  DrawTileAt(g, g.map.screen, st.heroCol, st.heroRow, DrawnTileAt(st, st.heroCol, st.heroRow));
   DrawSpriteAt(g, g.map.screen, cellX(st.heroCol), cellY(st.heroRow), s);
   shown(g);
 }
@@ -295,7 +303,7 @@ void AnimateEventFrames(Game& g) {
     const int col = pathCol(st, s, k), row = pathRow(st, s, k);
     // The cell's tile first, as for the hero: a frame drawn over the other one would show both
     // figures at once, which stays so while a window stands over the map and no one walks.
-    DrawTileAt(g, g.map.screen, col, row, TileNumberAt(st, col, row));
+    DrawTileAt(g, g.map.screen, col, row, DrawnTileAt(st, col, row));
     DrawSpriteAt(g, g.map.screen, cellX(col), cellY(row), EventSpriteIndex(c, st.eventFrame));
   }
   shown(g);

@@ -23,6 +23,12 @@ void PrepareMapCanvas(Game& g);
 
 // The tile number of a cell (numeric value of its code); 0 off the map.
 int TileNumberAt(const GameState& st, int col, int row);
+// The chest tiles 15..18 (on grass, floorboards, cave floor, stone slabs) and their opened
+// pictures 19..22.
+constexpr int kFirstChestTile = 15, kLastChestTile = 18, kFirstOpenChestTile = 19;
+// The tile a cell is drawn with: its own, except that a chest tile whose chest has been emptied
+// shows the chest open. Only the picture changes; the rules read TileNumberAt.
+int DrawnTileAt(const GameState& st, int col, int row);
 int HeroSpriteIndex(const GameState& st, int frame);
 int EventSpriteIndex(int code, int frame);
 

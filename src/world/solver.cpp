@@ -2,7 +2,10 @@
 // sees it is in solverworld.h, the parts' shared state in solversearch.h.
 #include "world/solver.h"
 
+#include <malloc.h>
+
 #include <cmath>
+#include <vector>
 
 #include "world/solversearch.h"
 
@@ -12,13 +15,24 @@ void Solver::run() {
   staticFaults();
   explore();
   if (truncated_) {
-    // The route search alone still decides whether the master can be reached.
-    shortestRoute();
-    rep_.completable = rep_.routeSteps > 0 || !rep_.route.isEmpty();
+    // The route search alone may still show that the master can be reached; it gets the
+    // memory of the unfinished search.
+    releaseSearch();
+    if (mayFinish_) shortestRoute(true);
+    rep_.completable = rep_.routeFound;
   } else if (rep_.completable) {
     shortestRoute();
+    if (!rep_.routeFound) rep_.notes << u8("最後の導師まで行けますが、最短の道は求められませんでした");
   }
   if (!opt_.wantRoute) rep_.route.clear();
+}
+
+void Solver::releaseSearch() {
+  std::vector<std::vector<Edge>>().swap(out_);
+  std::vector<int>().swap(nodeRegion_);
+  std::vector<int>().swap(nodeProg_);
+  nodeIndex_ = IndexSet();
+  malloc_trim(0);  // hand the freed edge lists back, so that the memory bound sees them gone
 }
 
 }  // namespace worldcheck
@@ -36,15 +50,28 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
            .arg(peopleReached);
   s << QStringLiteral("探索: 進み具合 %1 通り、状態 %2 (うち行き詰まり %3)").arg(progressStates).arg(searchNodes).arg(deadNodes);
   s << notes;
+  if (!completable && cutOff && !unfinishable) {
+    s << QStringLiteral("最後の導師まで行けるかどうかは、証明できませんでした");
+    return s;
+  }
   if (!completable) {
     s << QStringLiteral("最後の導師まで行けません");
     return s;
   }
-  s << QStringLiteral("最短の道: %1 歩 (地図の切り替え %2 回)").arg(routeSteps).arg(routeMapChanges);
+  if (!routeFound) return s;
+  s << (routeShortest ? QStringLiteral("最短の道: %1 歩 (地図の切り替え %2 回)") : QStringLiteral("見つけた道 (最短とは限りません): %1 歩 (地図の切り替え %2 回)"))
+           .arg(routeSteps)
+           .arg(routeMapChanges);
   s << QStringLiteral("道の途中の戦い: 約 %1 回 (出題数「ふつう」: %2 歩ごとに判定)、最後の問題 %3 回")
            .arg(routeBattles, 0, 'f', 1)
            .arg(o.encounterPeriod + 1)
            .arg(finalBattles);
+  if (firstBattleGlides > 0)
+    s << QStringLiteral("最初の戦い: モンスターのいる地図に出てから平均 %1 歩 (約 %2 秒)、9 割は %3 歩 (約 %4 秒) までに")
+             .arg(std::lround(firstBattleGlides))
+             .arg(std::lround(firstBattleGlides * kSecondsPerStep))
+             .arg(firstBattleGlides90)
+             .arg(std::lround(double(firstBattleGlides90) * kSecondsPerStep));
   if (goldPaid > 0)
     s << QStringLiteral("お金: 交換で %1G 払う。宝箱と買い取りで %2G").arg(goldPaid).arg(goldFound);
   s << QStringLiteral("見積もりの前提: 正解は答えの %1 % (戦い 1 回に約 %2 回答える)、1 回答えるのに %3 秒、1 歩 %4 秒。宿屋、食べ物、負けて町に戻る道は数えない")
@@ -68,6 +95,7 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
     line += QStringLiteral("、戦いは合わせて約 %1 回、遊ぶ時間 約 %2 (戦い %3、歩く %4)")
                 .arg(std::lround(e.battles))
                 .arg(hours(e.seconds), hours(e.seconds - e.walkSeconds), hours(e.walkSeconds));
+    if (e.firstLevelBattles > 0) line += QStringLiteral("、最初のレベルアップは %1 回目の戦い").arg(e.firstLevelBattles, 0, 'f', 1);
     if (e.levelOutOfReach) line += QStringLiteral("。レベル 50 でも体力が足りない地図があります");
     if (e.nowhereToLevel) line += QStringLiteral("。モンスターのいる地図に着く前に、レベルかお金の足りない所があります");
     s << line;
@@ -76,10 +104,11 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
 }
 
 WorldReport CheckWorld(const QString& gameFolder, const WorldOptions& options) {
+  const auto started = std::chrono::steady_clock::now();
   WorldReport report;
   World w;
   if (!loadWorld(w, gameFolder, report, options.peopleStandStill)) return report;
-  Solver solver(w, report, options);
+  Solver solver(w, report, options, started);
   solver.run();
   return report;
 }

@@ -38,6 +38,40 @@ const Solver::GroupStats& Solver::groupStats(int level, const QString& group) {
   return groupCache_.emplace(std::make_pair(level, group), st).first->second;
 }
 
+// When the first battle comes once the hero walks on a map with monsters: a check every
+// `period` glides, at a phase the steps before (in the town) leave even; each check meets a
+// monster with the chance of its cell. Glides counted on the route's maps with monsters.
+void Solver::firstBattle() {
+  std::vector<double> chance;
+  for (const RouteEvent& ev : routeEvents_) {
+    if (ev.kind != RouteEvent::Glide) continue;
+    double p[5];
+    slotChances(ev.level, p);
+    chance.push_back(p[1] + p[2] + p[3] + p[4]);
+  }
+  const int period = opt_.encounterPeriod + 1;
+  const size_t n = chance.size();
+  if (n == 0 || period < 1) return;
+  std::vector<double> first(n + 1, 0.0);  // chance that the first battle comes on glide j
+  for (int phase = 0; phase < period; ++phase) {
+    double none = 1;
+    for (size_t j = 1; j <= n; ++j)
+      if ((long(j) + phase) % period == 0) {
+        first[j] += none * chance[j - 1] / period;
+        none *= 1 - chance[j - 1];
+      }
+  }
+  double total = 0, mean = 0, sum = 0;
+  for (size_t j = 1; j <= n; ++j) total += first[j];
+  if (total <= 0) return;
+  for (size_t j = 1; j <= n; ++j) {
+    mean += double(j) * first[j] / total;
+    sum += first[j] / total;
+    if (rep_.firstBattleGlides90 == 0 && sum >= 0.9) rep_.firstBattleGlides90 = long(j);
+  }
+  rep_.firstBattleGlides = mean;
+}
+
 // The playing time of the route for each problem level. The route is walked again in order:
 // before a map is entered the hero must have the level its strongest group asks for, and
 // before a trade he must have its price; the battles to gain them are fought on the map reached
@@ -45,6 +79,7 @@ const Solver::GroupStats& Solver::groupStats(int level, const QString& group) {
 // own battles, and the gold and experience of every battle, count towards both.
 void Solver::estimate() {
   const double period = opt_.encounterPeriod + 1;
+  firstBattle();
   for (int lv = 1; lv <= 3; ++lv) {
     PlayEstimate& e = rep_.estimates[lv - 1];
     e = PlayEstimate();
@@ -97,9 +132,21 @@ void Solver::estimate() {
     // Gold of every chest and sale counts as in hand from the start, as the search assumes.
     double exp = double(w_.startExp), gold = double(w_.startGold + rep_.goldFound), extraSteps = 0;
     int best = -1;  // the map where extra battles are fought
+    // The battles fought so far, and the one that brings the first level (a share of a battle
+    // on the route's glides, whole battles when fighting for a level or gold).
+    double fought = 0;
+    const double firstLevelNeed = w_.startLevel < 50 ? double(w_.levelExp[w_.startLevel + 1]) : -1;
+    auto gain = [&](double battles, double expGained, bool whole) {
+      if (e.firstLevelBattles == 0 && firstLevelNeed >= 0 && expGained > 0 && exp + expGained > firstLevelNeed) {
+        const double share = battles * (firstLevelNeed - exp) / expGained;
+        e.firstLevelBattles = fought + (whole ? std::floor(share) + 1 : std::max(share, 0.0));
+      }
+      fought += battles;
+      exp += expGained;
+    };
     auto fight = [&](int n) {
       const Profile& b = profiles[size_t(best)];
-      exp += n * b.exp;
+      gain(n, n * b.exp, true);
       gold += n * b.gold;
       extraSteps += n * b.steps;
     };
@@ -141,11 +188,13 @@ void Solver::estimate() {
         case RouteEvent::Glide: {
           double p[5];
           slotChances(ev.level, p);
+          double expGained = 0;
           for (int k = 1; k <= 4; ++k) {
             const GroupStats& st = groupStats(lv, m.groups[k]);
-            exp += p[k] * st.exp / period;
+            expGained += p[k] * st.exp / period;
             gold += p[k] * st.gold / period;
           }
+          gain((p[1] + p[2] + p[3] + p[4]) / period, expGained, false);
           break;
         }
         case RouteEvent::Pay:

@@ -10,6 +10,7 @@
 #include "media/sound.h"
 #include "shell/game.h"
 #include "shell/learningreport.h"
+#include "shell/notebook.h"
 #include "shell/quit.h"
 #include "shell/windowmodel.h"
 #include "text/textutil.h"
@@ -113,6 +114,10 @@ void TakeStep(Game& g) {
   }
   if (st.heroLevel < 50 && st.levelExp.inRange(st.heroLevel + 1) && st.levelExp(st.heroLevel + 1) < st.heroExp)
     LevelUp(g);
+  if (g.closingDue) {
+    g.closingDue = false;
+    ShowClosingScreen(g);
+  }
   if (st.mapNumber >= 1) {
     EnterMap(g);
     st.mapNumber = 0;
@@ -176,6 +181,10 @@ bool HandleMapKey(Game& g, int key) {
     // R: the learning record of this slot, in the help window.
     st.animationPaused = kTrue;
     ShowLearningReport(g);
+  } else if (isOneOf(key, 78, 110, 208) && controlOn(g, "Command1", false)) {
+    // N: the review notebook of this slot.
+    command(OpenNotebook, true);
+    st.commandBusy = 0;
   } else {
     return false;
   }

@@ -95,10 +95,14 @@ TEST_F(Finale, WinningTheChallengeEndsTheGameInTheFirstTown) {
   MoveHero(g, 3);  // into the master
 
   ASSERT_EQ(dialogs.battles.size(), 5u);
+  const QString digits = QStringLiteral("１２３４５");
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(dialogs.battles[size_t(i)].slot, 4);
     EXPECT_EQ(dialogs.battles[size_t(i)].problem, 6 + i);
+    // The master's own caption and heading, counting his problems.
+    EXPECT_EQ(dialogs.battles[size_t(i)].heading, QStringLiteral("最後の導師|導師が第%1問を出してきた！").arg(digits[i]));
   }
+  EXPECT_EQ(g.finalProblem, 0);
   QStringList want = {QStringLiteral("導師のあいさつ、ミナ。")};
   want += kAfterBattles;
   want << QStringLiteral("五つの戦いのあと。") << QStringLiteral("結び1。結び2。結び3。結び4。結び5。結び6。")
@@ -111,6 +115,10 @@ TEST_F(Finale, WinningTheChallengeEndsTheGameInTheFirstTown) {
   EXPECT_EQ(messages[7].pages.front(), QStringLiteral("結び1。"));
   EXPECT_TRUE(messages[8].soundsBefore.join(u'\n').contains(QLatin1String("5.wav")))
       << messages[8].soundsBefore.join(u'\n').toStdString();
+
+  // The closing screen, still over the master's hall: the name, the level, the time played (no
+  // clock runs here).
+  EXPECT_EQ(dialogs.closings, QStringList{QStringLiteral("ミナ|レベル %1|遊んだ時間 1分 over ＴＡＬＯＲＩＸ３  ：導師の間").arg(was.level)});
 
   const GameState& st = g.st;
   EXPECT_EQ(st.finalChallengeWon, 1);
@@ -193,6 +201,27 @@ TEST_F(Finale, AFledBattleCountsLikeAnAnsweredOne) {
   EXPECT_EQ(dialogs.battles[1].turns, 1);
   EXPECT_EQ(said().mid(1, 5), kAfterBattles);
   EXPECT_EQ(g.st.finalChallengeWon, 1);
+}
+
+// A level-up that the step into the master brings comes before the closing screen, which
+// shows the new level; the first town comes after both.
+TEST_F(Finale, ALevelUpOfTheLastStepComesBeforeTheClosingScreen) {
+  const int level = g.st.heroLevel;
+  g.st.heroExp = g.st.levelExp(level + 1) + 1;
+  const auto messagesOnly = dialogs.custom;
+  QStringList order;
+  dialogs.custom = [&](WindowModel& w) {
+    order << w.name() + u' ' + g.st.mapId;
+    return messagesOnly(w);
+  };
+  MoveHero(g, 3);
+  ASSERT_EQ(dialogs.closings.size(), 1);
+  EXPECT_TRUE(dialogs.closings[0].startsWith(QStringLiteral("ミナ|レベル %1|").arg(level + 1))) << dialogs.closings[0].toStdString();
+  ASSERT_GE(order.size(), 2);
+  EXPECT_EQ(order.mid(order.size() - 2), (QStringList{QStringLiteral("textw 301"), QStringLiteral("owariw 301")}));
+  EXPECT_TRUE(messages.back().pages.front().startsWith(QStringLiteral("ミナのレベルが１つ上がった！")));
+  EXPECT_EQ(g.st.heroLevel, level + 1);
+  EXPECT_EQ(main.caption, QStringLiteral("ＴＡＬＯＲＩＸ３  ：イチの町"));
 }
 
 TEST_F(Finale, NineFieldsGiveOnePageAndTheLastAsTheFinalLine) {

@@ -72,6 +72,31 @@ TEST(ShowProblem, PortraitPlainAndTypesetParts) {
   EXPECT_TRUE(g->battle.pracg2Visible);
 }
 
+// While the last master poses his problems, the portrait is his, not his group's monster.
+TEST(ShowProblem, TheLastMasterShowsHimself) {
+  auto g = NewGameWithGlyphs();
+  GameState& st = g->st;
+  g->sheets.monsters = MonsterSheet();
+  g->sheets.master = QImage(32, 32, QImage::Format_ARGB32);
+  g->sheets.master.fill(Qt::transparent);
+  g->sheets.master.setPixel(16, 16, qRgb(200, 100, 50));
+  st.monsterSheetCol(41) = 8;
+  st.monsterSheetRow(41) = 2;
+  st.mapMonsterGroups(4) = "41";
+  st.battleGroup = 4;
+  st.battleProblem = 6;
+  st.problemPart1(2, 6, 4) = QStringLiteral("最後の問題");
+  st.problemPart2(1, 6, 4) = "1+1=" + CR;
+  ShowProblem(*g);
+  EXPECT_EQ(g->battle.mp.backing.pixel(16, 16), qRgb(80, 100, 7));  // a monster of the sheet
+  g->finalProblem = 1;
+  ShowProblem(*g);
+  for (const QImage* im : {&g->battle.mp.screen, &g->battle.mp.backing}) {
+    EXPECT_EQ(im->pixel(16, 16), qRgb(200, 100, 50));
+    EXPECT_EQ(im->pixel(0, 0), qRgb(0, 0, 0));  // on black
+  }
+}
+
 TEST(Authoring, TypesetToPngShowsWhatTheEngineKeeps) {
   QTemporaryDir dir;
   QString text;

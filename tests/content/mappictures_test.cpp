@@ -52,6 +52,12 @@ TEST(MapPictures, TileSheetCoversTheTileNumbersTheRulesUse) {
     doors.insert(QByteArray(reinterpret_cast<const char*>(door.constBits()), int(door.sizeInBytes())));
   }
   EXPECT_EQ(doors.size(), 5);
+  // Each chest has an opened picture of its own floor, drawn once the chest is emptied.
+  for (int t = 15; t <= 18; ++t) {
+    ASSERT_TRUE(index.contains(t) && index.contains(t + 4)) << t;
+    EXPECT_NE(cellOf(sheet, at[index[t]]), cellOf(sheet, at[index[t + 4]])) << t;
+    EXPECT_EQ(cellOf(sheet, at[index[t]]).pixel(16, 31), cellOf(sheet, at[index[t + 4]]).pixel(16, 31)) << "same floor " << t;
+  }
   const QImage night = cellOf(sheet, at[index[98]]);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) ASSERT_LT(qGray(night.pixel(x, y)), 48) << "the inn's night is dark";

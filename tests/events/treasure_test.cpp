@@ -16,7 +16,7 @@ namespace {
 
 // Answers every window as a player would, following a plan for questions and bags, and keeps
 // what each window said: "[caption] line1 / line2" for messages (caption only when it is not
-// "メッセージ"), "? question" and "= reply" for questions, "bag" and "monw: rows" for the others.
+// "メッセージ"), "? question" and "= reply" for questions, "bag" and "monw: rows (count)" for the others.
 class EventDialogs : public Dialogs {
  public:
   explicit EventDialogs(Game& g) : g_(g) {}
@@ -52,7 +52,8 @@ class EventDialogs : public Dialogs {
         m.onClick(QStringLiteral("Command4"), -1);
       }
     } else if (name == QLatin1String("monw")) {
-      seen << QStringLiteral("monw: ") + m.ctrl(QStringLiteral("mado")).rows.join(u'|');
+      seen << QStringLiteral("monw: ") + m.ctrl(QStringLiteral("mado")).rows.join(u'|') + QStringLiteral(" (") +
+                  m.ctrl(QStringLiteral("count")).caption + u')';
       m.onClick(QStringLiteral("Command1"), -1);
     } else {
       seen << QStringLiteral("unexpected ") + name;
@@ -257,13 +258,30 @@ TEST_F(EventTest, CrestWindow) {
     const char* rows;
   };
   const std::vector<Case> cases = {
-      {{0, 0, 0, 0, 0, 0}, "monw: |||||"},
-      {{21, 0, 23, 0, 0, 26}, "monw: 数の紋章||図形の紋章|||証明の紋章"},
-      {{21, 22, 23, 24, 25, 26}, "monw: 数の紋章|式の紋章|図形の紋章|関数の紋章|確率の紋章|証明の紋章"},
+      {{0, 0, 0, 0, 0, 0}, "monw: ||||| (集めた紋章 0/6)"},
+      {{21, 0, 23, 0, 0, 26}, "monw: 数の紋章||図形の紋章|||証明の紋章 (集めた紋章 3/6)"},
+      {{21, 22, 23, 24, 25, 26}, "monw: 数の紋章|式の紋章|図形の紋章|関数の紋章|確率の紋章|証明の紋章 (集めた紋章 6/6)"},
   };
+  // A crest sheet whose cell c is filled with the grey 10 * c + 5.
+  g.sheets.crests = QImage(7 * 32, 32, QImage::Format_ARGB32);
+  for (int x = 0; x < 7 * 32; ++x)
+    for (int y = 0; y < 32; ++y) g.sheets.crests.setPixel(x, y, qRgb(10 * (x / 32) + 5, 10 * (x / 32) + 5, 10 * (x / 32) + 5));
   for (const Case& c : cases) {
     int i = 0;
     for (int id : c.crests) g.st.crests(++i) = int16(id);
+    // Each row's picture: the crest's own, or the empty place (cell 6).
+    {
+      CrestWindow pictures(g);
+      const Control& pics = pictures.ctrl(QStringLiteral("pics"));
+      ASSERT_EQ(pics.kind, ControlKind::Canvas);
+      ASSERT_TRUE(pics.screen);
+      EXPECT_EQ(pics.screen->size(), QSize(32, 6 * 32));
+      for (int row = 1; row <= 6; ++row) {
+        const int id = c.crests[size_t(row - 1)];
+        const int cell = id ? id - 21 : 6;
+        EXPECT_EQ(pics.screen->pixel(16, 32 * (row - 1) + 16), qRgb(10 * cell + 5, 10 * cell + 5, 10 * cell + 5)) << row;
+      }
+    }
     // The button: the map stands still, then the focus comes back to the arrows.
     main.focus = QStringLiteral("Command4");
     g.st.animationPaused = 0;
@@ -366,7 +384,9 @@ TEST_F(EventTest, ExamineMessages) {
     g.st.crests.fill(0);
     g.st.heroGold = 100;
     for (const QString& step : planOf(c.plan)) events.plan.push_back(step);
+    effects();
     ExamineHere(g);
+    EXPECT_EQ(effects().contains(QStringLiteral("5")), c.crest1 != 0) << "a crest comes with the fanfare";
     QStringList said;
     for (const char* s : c.said) said << QString::fromUtf8(s);
     EXPECT_EQ(take(), lines(said));
@@ -481,9 +501,15 @@ TEST_F(EventTest, Trades) {
       {"an offered 0", "1/0/いらん+のう", "a+b", 100, {1}, 0, "", {"いらん / のう"}, 100, "0,1,0,0,0,0,0,0,0", 0, 0, 0},
       {"one \"/\" only", "1/いらん+のう", "a+b", 100, {1}, 0, "", {"いらん / のう"}, 100, "0,1,0,0,0,0,0,0,0", 0, 0, 0},
       {"no \"/\" at all", "こんにちは", "a+b", 100, {1}, 0, "", {"こんにちは / "}, 100, "0,1,0,0,0,0,0,0,0", 0, 0, 0},
-      {"text 2 without \"+\"", "1/12/いらん+のう", "ありがとう", 100, {1}, 0, "", {"いらん / のう"}, 100, "0,1,0,0,0,0,0,0,0", 0, 0, 0},
-      {"a refusal without \"+\"", "1/12/いらん", "a+b", 100, {1}, 0, "", {"いらん / "}, 100, "0,1,0,0,0,0,0,0,0", 0, 0, 0},
       {"nothing to say", "1/0/", "a+b", 100, {1}, 0, "", {}, 100, "0,1,0,0,0,0,0,0,0", 0, 0, 0},
+      // A text without its "+" shows as one line; the trade goes on.
+      {"text 2 without \"+\"", "1/12/いらん+のう", "ありがとう", 100, {1}, 0, "",
+       {"ありがとう / ", "ゆうは、公式の書    を手に入れました"}, 100, "1,12,0,0,0,0,0,0,0", 0, 0, 0},
+      {"text 2 without \"+\", the shoes for gold", "100/27/いらん+のう", "まいど", 101, {}, 0, "",
+       {"まいど / ", "ゆうは、水渡りの靴   を手に入れました"}, 1, "0,27,0,0,0,0,0,0,0", 0, 0, 1},
+      {"a refusal without \"+\", the trade made", "1/12/いらん", "a+b", 100, {1}, 0, "",
+       {"a / b", "ゆうは、公式の書    を手に入れました"}, 100, "1,12,0,0,0,0,0,0,0", 0, 0, 0},
+      {"a refusal without \"+\", refused", "1/12/いらん", "a+b", 100, {5}, 0, "", {"いらん / "}, 100, "0,5,0,0,0,0,0,0,0", 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -495,7 +521,10 @@ TEST_F(EventTest, Trades) {
     g.st.crests(1) = int16(c.crest1);
     g.st.travelLevel = 0;
     for (const QString& step : planOf(c.plan)) events.plan.push_back(step);
+    effects();
     RunTradeEvent(g, 3);
+    const bool crestReceived = c.crest2After != 0 || (c.crest1After != 0 && c.crest1 == 0);
+    EXPECT_EQ(effects().contains(QStringLiteral("5")), crestReceived) << "a crest comes with the fanfare";
     QStringList said;
     for (const char* s : c.said) said << QString::fromUtf8(s);
     EXPECT_EQ(take(), lines(said));

@@ -20,12 +20,14 @@ class AnsweringDialogs : public Dialogs {
     int hpBefore = 0, hpAfterFirstTurn = -1;
     int turns = 0;
     QStringList verdicts;  // msg1 of each confirmation
+    QString heading;       // the window's caption and Label6, "caption|heading"
   };
 
   explicit AnsweringDialogs(Game& g) : g_(g) {}
   std::deque<Plan> plans;
   std::vector<Battle> battles;
   QStringList messages;  // every message shown, its lines joined
+  QStringList closings;  // each closing screen: "name|level|time over" the main window's caption
   std::vector<QString> unexpected, boxes;
   // Answers other windows first: returns true when it took the window.
   std::function<bool(WindowModel&)> custom;
@@ -39,6 +41,7 @@ class AnsweringDialogs : public Dialogs {
     else if (name == QLatin1String("deadw")) click(m, "Command1");
     else if (name == QLatin1String("textw")) read(m);
     else if (name == QLatin1String("itemw")) eatFirst(m);
+    else if (name == QLatin1String("owariw")) closing(m);
     else unexpected.push_back(name);
     if (!m.closed) {
       unexpected.push_back(name + QStringLiteral(" left open"));
@@ -50,6 +53,12 @@ class AnsweringDialogs : public Dialogs {
 
  private:
   static void click(WindowModel& m, const char* control) { m.onClick(QString::fromLatin1(control), -1); }
+  void closing(WindowModel& m) {
+    QStringList shown;
+    for (const char* c : {"name", "level", "time"}) shown << m.ctrl(QString::fromLatin1(c)).caption;
+    closings << shown.join(u'|') + QStringLiteral(" over ") + (g_.main ? g_.main->caption : QString());
+    click(m, "Command1");
+  }
 
   QString rightAnswer() const {
     const GameState& st = g_.st;
@@ -69,6 +78,7 @@ class AnsweringDialogs : public Dialogs {
     b.slot = g_.st.battleGroup;
     b.problem = g_.st.battleProblem;
     b.hpBefore = g_.st.heroHp;
+    b.heading = w.caption + u'|' + w.ctrl(QStringLiteral("Label6")).caption;
     battles.push_back(b);
     battle_ = &w;
     const Plan plan = plans.empty() ? Plan::Right : plans.front();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "text/cp932.h"
 #include "text/recordfile.h"
 #include "text/textutil.h"
@@ -75,6 +77,62 @@ TEST(TextHelpers, NumberTextAndNumericValue) {
       {"", 0}, {"abc", 0}, {"  74", 74}, {"752", 752}, {"12a3", 12}, {"-4", -4}, {" 3,4", 3},
   };
   for (const auto& c : cases) EXPECT_EQ(NumericValue(QString::fromUtf8(c.text)), c.v) << c.text;
+}
+
+// Rows are written "|"-separated. Width 4 keeps the cases short; 14 is the message window's and
+// 24 the review notebook's.
+TEST(TextHelpers, WrapRowsKeepsClosingPunctuationOffTheRowStart) {
+  struct Case {
+    int width;
+    const char* line;
+    const char* rows;
+    RowMeasure measure = RowMeasure::Characters;
+  } cases[] = {
+      {4, "", ""},
+      {4, "あいう", "あいう"},
+      {4, "あいうえ", "あいうえ"},
+      {4, "あいうえお", "あいうえ|お"},
+      {4, "あいうえおかきくけ", "あいうえ|おかきく|け"},
+      // one closing character after a full row hangs at its end
+      {4, "あいうえ。", "あいうえ。"},
+      {4, "あいうえ、おか", "あいうえ、|おか"},
+      {4, "あいうえ！かきくけこ", "あいうえ！|かきくけ|こ"},
+      {4, "あいうえ？", "あいうえ？"},
+      {4, "「あいう」えお", "「あいう」|えお"},
+      {4, "あいうえ』", "あいうえ』"},
+      {4, "（あいう）", "（あいう）"},
+      {4, "あいうえ…", "あいうえ…"},
+      {4, "ab c.de", "ab c.|de"},
+      // a run of two or more breaks the row one character earlier
+      {4, "あいうえ！？", "あいう|え！？"},
+      {4, "あいうえ。」かき", "あいう|え。」か|き"},
+      {4, "あいうえ……", "あいう|え……"},
+      {4, "あいう。。。。", "あい|う。。。。"},
+      // nothing but closing characters: the row keeps its width
+      {4, "。。。。。。", "。。。。|。。"},
+      // the message window: fourteen characters a row
+      {14, "草原には問題モンスターが出るぞ。気をつけて", "草原には問題モンスターが出る|ぞ。気をつけて"},
+      {14, "草原には問題モンスターが出る。気をつけて", "草原には問題モンスターが出る。|気をつけて"},
+      {14, "草原には問題モンスターが出る！！気をつけて", "草原には問題モンスターが出|る！！気をつけて"},
+      {24, "この問題は、両辺に同じ数をたしても等式が成り立つ。ことを使う", "この問題は、両辺に同じ数をたしても等式が成り立つ。|ことを使う"},
+      // the long vowel mark and the wave dash do not begin a row either
+      {4, "あいうえーお", "あいうえー|お"},
+      {4, "あいうえ～お", "あいうえ～|お"},
+      // counted in columns: a half-width character takes half of one
+      {5, "x=2 and y=3", "x=2 and y=|3", RowMeasure::Columns},
+      {8, "両辺に３をかけるとx=6", "両辺に３をかける|とx=6", RowMeasure::Columns},
+      {5, "あいうx=1。か", "あいうx=1。|か", RowMeasure::Columns},
+      {5, "ab。cdefgh", "ab。cd|efgh", RowMeasure::Characters},
+  };
+  for (const auto& c : cases) {
+    const QString line = QString::fromUtf8(c.line);
+    const QStringList want = QString::fromUtf8(c.rows).split(u'|');
+    const QStringList got = WrapRows(line, c.width, c.measure);
+    EXPECT_EQ(got, want) << c.line << " -> " << got.join(u'|').toStdString();
+    EXPECT_EQ(got.join(QString()), line) << c.line;
+    const bool allClosing = std::all_of(line.begin(), line.end(), MayNotBeginRow);
+    for (int i = 1; i < got.size() && !allClosing; ++i) EXPECT_FALSE(MayNotBeginRow(got[i].front())) << c.line << " row " << i;
+  }
 }
 
 #include <QStringDecoder>

@@ -1,5 +1,5 @@
 // Draws the battle window's pictures from their text sources:
-//   mkbattlepics SRC_DIR OUT_DIR        glyphs.png, monsters.png and hero.png into OUT_DIR
+//   mkbattlepics SRC_DIR OUT_DIR        glyphs.png, monsters.png, hero.png and master.png into OUT_DIR
 //   mkbattlepics --sample SRC_DIR FILE  a typeset test picture from the glyph sheet, enlarged
 // SRC_DIR holds glyphs.art (the glyph sheet) and the other *.art files (palette, emblems, shapes,
 // parts, monsters, portraits). A fault in a source is reported as path:line: message.
@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     const pixelart::Library lib = readLibrary(src);
     save(lib.monsterSheet(), out + QStringLiteral("/monsters.png"));
     save(lib.portrait(QStringLiteral("hero")), out + QStringLiteral("/hero.png"));
+    save(lib.portrait(QStringLiteral("master")), out + QStringLiteral("/master.png"));
     return 0;
   } catch (const ArtError& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -145,7 +145,7 @@ const Action kMonkey[] = {
     {2, "?click convw.Command1"}, {1, "?click convw.Command2"}, {2, "?click convw.List1 0"},
     {1, "?click convw.List1 5"}, {2, "?click convw.ok"}, {4, "?click convw.push"},
     {2, "?click endw.Option2\n?click endw.Command1\n?click msgbox.OK"}, {2, "?click endw.Command2"},
-    {4, "?click deadw.Command1"}, {2, "?click msgbox.OK"},
+    {4, "?click deadw.Command1"}, {2, "?click msgbox.OK"}, {2, "?click owariw.Command1"},
     {1, "wait 3000"}, {1, "wait 25000"},
 };
 
@@ -199,6 +199,7 @@ int main(int argc, char** argv) {
   WorldOptions options;
   options.wantMoves = true;
   options.peopleStandStill = true;
+  options.timeLimitSeconds = 3600;  // under AddressSanitizer the search is slower; nobody waits here
   const WorldReport world = CheckWorld(folder, options);
   if (!world.completable || world.moves.empty()) die(QStringLiteral("the world cannot be played to the last master"));
   for (const RouteMove& m : world.moves)
@@ -308,8 +309,10 @@ int main(int argc, char** argv) {
           s.answerAnything();
           break;
         }
-        // The master's speech, five problems with a line after each, the closing speech.
+        // The master's speech, five problems with a line after each, the closing speech, the
+        // closing screen.
         for (int i = 0; i < 6; ++i) s.answerAnything();
+        s.add(QStringLiteral("?click owariw.Command1"));
         break;
       case RouteMove::Throw:
         break;

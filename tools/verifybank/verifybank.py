@@ -207,7 +207,7 @@ def check_bank(path, faults, warnings, stats, options=None, skipped=None):
 def cross_check_bank(talorix, path, faults):
     """The game's own judge against SymPy, for one bank (see judgecheck.py)."""
     import judgecheck
-    records = read_bank(path, [])
+    records = read_bank(path, []).records
     solutions = {}
     for rec in records:
         try:
