@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolTip>
 #include <cstdio>
 #include <memory>
 
@@ -371,6 +372,12 @@ int main(int argc, char** argv) {
     opt.scale = scripted || !screen ? 1 : FittingScale(screen->availableGeometry().size(), QSize(644, 485), QSize(16, 48));
   }
   if (opt.scale > 1) QApplication::setStyle(new ScaledStyle(opt.scale));
+  {
+    // Tooltips (the keypad's keyboard keys) as large as the game's labels.
+    QFont tip(QStringLiteral("IPAPGothic"));
+    tip.setPixelSize(16 * opt.scale);
+    QToolTip::setFont(tip);
+  }
 
   Game g;
   SeededRandom random(opt.seeded ? opt.seed : quint64(QDateTime::currentMSecsSinceEpoch()));

@@ -111,13 +111,16 @@ void runQueuedTick(Game& g) {
   if (!t || t->enabled) OnMapTimer(g);
 }
 
-// Four frames of a figure moving from cell (pc, pr) by (dx, dy) cells over the tile of
-// (nc, nr), then the tile of the cell left behind. Screen pass only.
+// Four frames of a figure moving from cell (pc, pr) by (dx, dy) cells to (nc, nr), then the
+// tile of the cell left behind. Screen pass only. Each frame draws the tiles of every cell the
+// figure passes over first, so that no frame leaves a copy of the figure behind (a path step of
+// two cells would otherwise keep three in the cell between).
 void glide(Game& g, int pc, int pr, int nc, int nr, int dx, int dy, int sprite) {
-  const int newTile = DrawnTileAt(g.st, nc, nr);
   const int oldTile = DrawnTileAt(g.st, pc, pr);
   for (int i = 1; i <= 4; ++i) {
-    DrawTileAt(g, g.map.screen, nc, nr, newTile);
+    for (int row = std::min(pr, nr); row <= std::max(pr, nr); ++row)
+      for (int col = std::min(pc, nc); col <= std::max(pc, nc); ++col)
+        if (onMap(col, row)) DrawTileAt(g, g.map.screen, col, row, DrawnTileAt(g.st, col, row));
     DrawSpriteAt(g, g.map.screen, cellX(pc) + dx * 8 * i, cellY(pr) + dy * 8 * i, sprite);
     shown(g);
     framePause(g);
@@ -297,7 +300,11 @@ void AnimateEventFrames(Game& g) {
     const int c = eventCode(st, k);
     if (c == 0 || c == 6) continue;
     const int s = st.eventStep(k);
-    DrawSpriteAt(g, g.map.screen, cellX(pathCol(st, s, k)), cellY(pathRow(st, s, k)), EventSpriteIndex(c, st.eventFrame));
+    const int col = pathCol(st, s, k), row = pathRow(st, s, k);
+    // The cell's tile first, as for the hero: a frame drawn over the other one would show both
+    // figures at once, which stays so while a window stands over the map and no one walks.
+    DrawTileAt(g, g.map.screen, col, row, DrawnTileAt(st, col, row));
+    DrawSpriteAt(g, g.map.screen, cellX(col), cellY(row), EventSpriteIndex(c, st.eventFrame));
   }
   shown(g);
 }

@@ -194,6 +194,36 @@ TEST_F(RenderTest, PeopleWalkTheirPathAndWaitForTheHero) {
   EXPECT_EQ(g.mapClock.eventTurn, 1);
 }
 
+// A glide leaves no copy of the figure behind: not in the cell it leaves while it goes, and not
+// in the cell between when a path step spans two cells.
+TEST_F(RenderTest, GlidesLeaveNoCopiesBehind) {
+  MapText m;
+  m.setTile(4, 3, QStringLiteral("3"));
+  m.entries = QStringList{"\"7\",\"\",\"\"", MapText::path({{3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}, {4, 7}, {5, 7}, {5, 3}}),
+                          "\"0\",0,0,0,0,0,0,0,0", MapText::path(0, 0)};
+  writeMap(QStringLiteral("303"), m);
+  g.st.mapId = QStringLiteral("303");
+  EnterMap(g);
+  QImage tile(32, 32, QImage::Format_RGB32);
+  tile.fill(DrawnTile(3));
+  // The walker stands on step 8, (5, 3); its next step, (3, 3), lies two cells to the left.
+  g.st.eventStep(1) = 8;
+  g.st.eventGrid(3, 3) = 0;
+  g.st.eventGrid(5, 3) = 1;
+  std::vector<bool> bareBetween;
+  pause.onFrame = [&](int i) {
+    // At its last frame the figure stands on its new cell, and the cell between is bare.
+    if (i == 4) bareBetween.push_back(g.map.screen.copy(3 * 32, 2 * 32, 32, 32) == tile);
+  };
+  g.mapClock.eventTurn = 0;
+  g.st.animationPaused = 0;
+  MoveNextEvent(g);
+  EXPECT_EQ(g.st.eventStep(1), 1);
+  EXPECT_EQ(g.map.screen.copy(3 * 32, 2 * 32, 32, 32), tile);
+  EXPECT_EQ(bareBetween, std::vector<bool>{true});
+  EXPECT_EQ(middle(g.map.screen, 3, 3), SpriteColour(27));
+}
+
 TEST_F(RenderTest, EqualPathCellsStandStill) {
   MapText m;
   m.entries = QStringList{"\"7\",\"\",\"\"", MapText::path({{3, 3}, {3, 3}, {4, 3}, {4, 3}, {4, 3}, {4, 3}, {4, 3}, {4, 3}}),
@@ -232,6 +262,28 @@ TEST_F(RenderTest, TheFirstTickAfterReactivationRedrawsAll) {
   EXPECT_EQ(middle(g.map.screen, 20, 12), kBlack);
   EXPECT_EQ(middle(g.map.screen, 5, 5) != kBlack, true);  // the hero's idle frame, on its tile
   EXPECT_EQ(corner(g.map.screen, 5, 5), DrawnTile(2));
+}
+
+// A standing walker's two frames never pile up: each tick draws its cell's tile beneath the
+// frame, also while a window stands over the map and no one walks.
+TEST_F(RenderTest, IdleFramesOfPeopleDoNotPileUp) {
+  // The second frame (sprite 28) a small figure of its own, so that a pile-up shows.
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const bool fig = x < 8 && y < 8;
+      g.sheets.sprites.setPixel(12 * 32 + x, 32 + y, fig ? SpriteColour(28) : qRgb(0, 0, 0));
+      g.sheets.masks.setPixel(12 * 32 + x, 32 + y, fig ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    }
+  dialogs.active = false;
+  QImage& s = g.map.screen;
+  for (int i = 0; i < 3; ++i) {
+    OnMapTimer(g);
+    QImage alone = s.copy();
+    DrawTileAt(g, alone, 10, 4, 5);
+    DrawSpriteAt(g, alone, 9 * 32, 3 * 32, EventSpriteIndex(7, g.st.eventFrame));
+    EXPECT_EQ(s.copy(9 * 32, 3 * 32, 32, 32), alone.copy(9 * 32, 3 * 32, 32, 32)) << i;
+  }
+  EXPECT_EQ(g.mapClock.eventTurn, 0);
 }
 
 TEST_F(RenderTest, BlankMapStopsTheFigures) {
