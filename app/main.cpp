@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "platform/sdlmixer.h"
 #include "shell/check.h"
 #include "shell/quit.h"
+#include "shell/savefile.h"
 #include "shell/desktop.h"
 #include "shell/game.h"
 #include "shell/learningrecord.h"
@@ -44,19 +46,57 @@
 
 namespace {
 
-// The main window: its close box ends the program through the model's close handling.
+// The main window. Its close box goes to the model's close handling (during play the game's own
+// quit window), once the close event is done with and no glide is running; the window itself
+// stays until the program ends.
 class MainWidget : public QWidget {
  public:
-  explicit MainWidget(WindowModel& m) : model_(m) {}
+  MainWidget(WindowModel& m, const Game& g) : model_(m), g_(g) {}
 
  protected:
   void closeEvent(QCloseEvent* e) override {
-    ModelView::guarded([&] { model_.onCloseRequest(e->spontaneous() ? 0 : 1); });
-    e->accept();
+    if (!e->spontaneous()) {
+      ModelView::guarded([&] { model_.onCloseRequest(1); });
+      e->accept();
+      return;
+    }
+    e->ignore();
+    askClose();
   }
 
  private:
+  void askClose() {
+    QTimer::singleShot(g_.mapClock.gliding > 0 ? 20 : 0, this, [this] {
+      if (g_.mapClock.gliding > 0) return askClose();
+      ModelView::guarded([&] { model_.onCloseRequest(0); });
+    });
+  }
+
   WindowModel& model_;
+  const Game& g_;
+};
+
+// The end of the desktop session (a logout): the session manager tells the application to
+// quit. The program ends at once, as a close from the task list does, and asks nothing: no
+// window may stand in the way of the logout.
+class SessionEnd : public QObject {
+ public:
+  explicit SessionEnd(Game& g) : g_(g) {}
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* ev) override {
+    if (ev->type() == QEvent::Quit && obj == QCoreApplication::instance()) {
+      ModelView::guarded([&] {
+        if (g_.main) g_.main->onCloseRequest(3);
+        else UnloadAllOnClose(g_, 3);
+      });
+      return true;
+    }
+    return QObject::eventFilter(obj, ev);
+  }
+
+ private:
+  Game& g_;
 };
 
 struct Options {
@@ -89,8 +129,9 @@ QString playedSaveFolder(const QString& gameDir, bool installed) {
   return dataDir;
 }
 
-// --check: the file faults, then the world checker's findings and figures.
-int runCheck(const QString& gameDir, bool installed) {
+// --check: the file faults, then the world checker's findings and figures. Status 0 clean, 1
+// a fault, 3 when the world checker was cut off before it proved the world (and found no fault).
+int runCheck(const QString& gameDir, bool installed, double limit) {
   // The slots checked are the ones the game would play; --check itself writes nothing.
   const QString saves = playedSaveFolder(gameDir, installed);
   std::fprintf(stderr, "冒険の書 (save slots): %s\n", qPrintable(QDir::toNativeSeparators(saves)));
@@ -98,27 +139,28 @@ int runCheck(const QString& gameDir, bool installed) {
   CheckGameFolder(gameDir, report, saves);
   QTextStream out(stdout);
   for (const DataError& e : report.faults) out << e.toString() << '\n';
-  bool clean = report.faults.empty();
-  const WorldOptions options;
+  WorldOptions options;
+  options.timeLimitSeconds = limit;
   const WorldReport w = CheckWorld(gameDir, options);
   for (const DataError& e : w.faults) out << e.toString() << '\n';
   const GradeOrder grades = CheckGradeOrder(gameDir, w);
   for (const DataError& e : grades.faults) out << e.toString() << '\n';
   out << QStringLiteral("== 世界の検査 ==") << '\n';
   for (const QString& line : w.summary(options)) out << line << '\n';
-  clean = clean && w.faults.empty() && w.completable && grades.faults.empty();
   out.flush();
-  return clean ? 0 : 1;
+  return report.faults.empty() && grades.faults.empty() ? w.exitStatus() : 1;
 }
 
-// --solve: the shortest route from the new game to the last master, then the figures.
-int runSolve(const QString& gameDir) {
+// --solve: the shortest route from the new game to the last master, then the figures; the
+// status as --check's.
+int runSolve(const QString& gameDir, double limit) {
   WorldOptions options;
   options.wantRoute = true;
+  options.timeLimitSeconds = limit;
   const WorldReport w = CheckWorld(gameDir, options);
   QTextStream out(stdout);
   for (const DataError& e : w.faults) out << e.toString() << '\n';
-  if (w.completable) {
+  if (w.routeFound && w.completable) {
     out << QStringLiteral("== 道順 ==") << '\n';
     for (const QString& line : w.route) out << line << '\n';
     const GradeOrder grades = CheckGradeOrder(gameDir, w);
@@ -129,7 +171,7 @@ int runSolve(const QString& gameDir) {
   out << QStringLiteral("== 世界の検査 ==") << '\n';
   for (const QString& line : w.summary(options)) out << line << '\n';
   out.flush();
-  return w.completable ? 0 : 1;
+  return w.exitStatus();
 }
 
 }  // namespace
@@ -151,6 +193,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption glideOpt(QStringLiteral("glide-ms"), QStringLiteral("Pause of one frame of a step glide in ms (default 50)."), QStringLiteral("N"), QStringLiteral("50"));
   const QCommandLineOption checkOpt(QStringLiteral("check"), QStringLiteral("Check every data file of the game folder; print path:line: message per fault."));
   const QCommandLineOption solveOpt(QStringLiteral("solve"), QStringLiteral("Print the shortest route from a new game to the last master, with the world checker's figures."));
+  const QCommandLineOption checkLimitOpt(QStringLiteral("check-limit"), QStringLiteral("Seconds the world checker of --check and --solve may search (1-86400, default 30); cut off, it exits with status 3."), QStringLiteral("SECONDS"), QStringLiteral("30"));
   const QCommandLineOption renderMapOpt(QStringLiteral("render-map"), QStringLiteral("Draw map ID with its people as on entry into the PNG of --out."), QStringLiteral("ID"));
   const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("Output file or folder of --render-map, --typeset, --render-bank."), QStringLiteral("PATH"));
   const QCommandLineOption typesetOpt(QStringLiteral("typeset"), QStringLiteral("Type CODES into the answer box (\\b backspace, \\r line end); write it to the PNG of --out and print the codes kept."), QStringLiteral("CODES"));
@@ -159,7 +202,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption playOpt(QStringLiteral("play"), QStringLiteral("Drive the program from a script on a virtual clock."), QStringLiteral("SCRIPT"));
   const QCommandLineOption reportOpt(QStringLiteral("report"), QStringLiteral("Write the learning report of save slot SLOT (1-8) as the HTML page of --out."), QStringLiteral("SLOT"));
   const QCommandLineOption reportAllOpt(QStringLiteral("report-all"), QStringLiteral("Merge the learning records of every slot of game folder DIR into the CSV of --out."), QStringLiteral("DIR"));
-  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, rememberOpt, seedOpt, glideOpt, checkOpt, solveOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt, reportOpt, reportAllOpt, judgeOpt});
+  parser.addOptions({help, version, gameDirOpt, noSoundOpt, scaleOpt, rememberOpt, seedOpt, glideOpt, checkOpt, solveOpt, checkLimitOpt, playOpt, renderMapOpt, outOpt, typesetOpt, renderBankOpt, reportOpt, reportAllOpt, judgeOpt});
   // Wrong values are refused, never clamped or guessed: the error, the usage line, status 2.
   const auto usageError = [&](const QString& what) {
     std::fprintf(stderr, "%s\nusage: %s [options]   (--help lists the options)\n", qPrintable(what),
@@ -188,6 +231,9 @@ int main(int argc, char** argv) {
     return usageError(QStringLiteral("--scale needs a whole number 1..6, not \"%1\"").arg(parser.value(scaleOpt)));
   if (parser.isSet(glideOpt) && !wholeIn(glideOpt, 0, 1000))
     return usageError(QStringLiteral("--glide-ms needs a whole number 0..1000, not \"%1\"").arg(parser.value(glideOpt)));
+  if (parser.isSet(checkLimitOpt) && !wholeIn(checkLimitOpt, 1, 86400))
+    return usageError(QStringLiteral("--check-limit needs whole seconds 1..86400, not \"%1\"").arg(parser.value(checkLimitOpt)));
+  const double checkLimit = parser.value(checkLimitOpt).toInt();
   for (const QCommandLineOption* o : {&playOpt, &gameDirOpt, &renderMapOpt, &outOpt, &renderBankOpt, &judgeOpt}) {
     if (parser.isSet(*o) && parser.value(*o).isEmpty())
       return usageError(QStringLiteral("--%1 needs a value").arg(o->names().constFirst()));
@@ -232,8 +278,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no such game folder\n", qPrintable(opt.gameDir));
     return 2;
   }
-  if (opt.check) return runCheck(opt.gameDir, opt.installed);
-  if (parser.isSet(solveOpt)) return runSolve(opt.gameDir);
+  if (opt.check) return runCheck(opt.gameDir, opt.installed, checkLimit);
+  if (parser.isSet(solveOpt)) return runSolve(opt.gameDir, checkLimit);
   if (parser.isSet(reportOpt) || parser.isSet(reportAllOpt)) {
     if (!parser.isSet(outOpt)) {
       std::fprintf(stderr, "--report and --report-all need --out\n");
@@ -285,12 +331,18 @@ int main(int argc, char** argv) {
     return RenderMapPng(g, parser.value(renderMapOpt), parser.value(outOpt));
   }
 
-  // A second copy ends silently. A scripted run is a test run and may run beside others.
-  InstanceLock lock;
-  if (opt.play.isEmpty() && !lock.acquire()) return 0;
+  const bool scripted = !opt.play.isEmpty();
+  // One copy per folder of save slots (copies on other game folders run beside it). A scripted
+  // run is a test run and may run beside others.
+  const SaveFolderChoice saves =
+      ChooseSaveFolder(gamefiles::resolve(opt.gameDir, QStringLiteral("DATA3")) + u'/', opt.installed, userDataFolder());
+  InstanceLock lock(saves.dir);
+  const InstanceLock::Result held = scripted ? InstanceLock::Result::Held : lock.acquire();
+  if (held == InstanceLock::Result::HeldLocally)
+    std::fprintf(stderr, "%s: no file locks there (%s); one copy per user on this computer\n",
+                 qPrintable(QDir::toNativeSeparators(saves.dir)), qPrintable(lock.fallbackReason()));
 
   // The audio device opens on a worker thread while the title screen is built.
-  const bool scripted = !opt.play.isEmpty();
   // The player's remembered choices; a script runs with its own options only.
   QSettings settings(QStringLiteral("talorix"), QStringLiteral("talorix"));
   if (parser.isSet(rememberOpt)) {
@@ -303,7 +355,7 @@ int main(int argc, char** argv) {
   }
 
   SdlMixer mixer;
-  if (!opt.noSound) mixer.beginOpen();
+  if (!opt.noSound && held != InstanceLock::Result::HeldByAnother) mixer.beginOpen();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("talorix"));
   QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
@@ -334,6 +386,7 @@ int main(int argc, char** argv) {
   g.mixer = &mixer;
   LearningRecorder recorder;
   g.recorder = &recorder;
+  g.reportOnThread = !scripted;
   g.quit = [](int status) { endNow(status); };
   ModelView::realTimers = !scripted;
 
@@ -348,17 +401,21 @@ int main(int argc, char** argv) {
     fatal(QString::fromStdString(e.what()));
   };
 
+  if (held == InstanceLock::Result::HeldByAnother) {
+    const QString text = InstanceLock::alreadyOpenMessage(saves.dir);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    dialogs.messageBox(QStringLiteral("ＴＡＬＯＲＩＸ"), text);
+    endNow(1);
+  }
+
   // Without the Japanese fonts the texts fall back to whatever the system has: say so once.
-  const QStringList families = QFontDatabase::families();
-  if (!families.contains(QStringLiteral("IPAGothic")) || !families.contains(QStringLiteral("IPAPGothic"))) {
+  if (!JapaneseFontsInstalled(QFontDatabase::families())) {
     const QString text = QStringLiteral("日本語のフォント（IPAゴシック）が見つかりません。文字の形や幅がくずれることがあります。\n"
                                         "fonts-ipafont-gothic をインストールしてください。");
     std::fprintf(stderr, "%s\n", qPrintable(text));
     if (!scripted) dialogs.messageBox(QStringLiteral("ＴＡＬＯＲＩＸ"), text);
   }
 
-  const SaveFolderChoice saves =
-      ChooseSaveFolder(gamefiles::resolve(opt.gameDir, QStringLiteral("DATA3")) + u'/', opt.installed, userDataFolder());
   for (const QString& text : {saves.notice, saves.problem}) {
     if (text.isEmpty()) continue;
     std::fprintf(stderr, "%s\n", qPrintable(text));
@@ -370,20 +427,35 @@ int main(int argc, char** argv) {
   } catch (const DataError& e) {
     fatal(e.toString());
   }
+  // Files of one slot that differ only in case: the game keeps to one, the player is told.
+  const std::vector<QStringList> clashes = CaseClashes(g.st.saveDir);
+  // Answers the last run could not write into the learning record.
+  std::vector<QString> notices;
+  if (!clashes.empty()) notices.push_back(CaseClashNotice(g.st.saveDir, clashes));
+  if (!scripted) {
+    for (const auto& [path, count] : record::TakeUnwrittenCounts(settings)) notices.push_back(record::UnwrittenNotice(path, count));
+    recorder.keepUnwrittenCount = [&settings](const QString& path, int count) { record::KeepUnwrittenCount(settings, path, count); };
+  }
+  for (const QString& text : notices) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (!scripted) dialogs.messageBox(QStringLiteral("ＴＡＬＯＲＩＸ"), text);
+  }
   ModelView::imageDir = g.st.graphicsDir;
   // Every window shows the program's icon, and shares the close handling unless it has its own.
   const QString icon = gamefiles::resolve(g.st.graphicsDir, QStringLiteral("icon.png"));
   if (gamefiles::notARegularFile(icon).isEmpty()) QApplication::setWindowIcon(QIcon(icon));
   WindowModel::closeHandler = [&](int mode) { UnloadAllOnClose(g, mode); };
+  SessionEnd sessionEnd(g);
+  app.installEventFilter(&sessionEnd);
 
   MainWindowModel mainModel(g);
   g.main = &mainModel;
   g.mapShown = [&] { mainModel.canvasChanged(QStringLiteral("mapw")); };
-  MainWidget mainWidget(mainModel);
+  MainWidget mainWidget(mainModel, g);
   mainWidget.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   ModelView mainView(mainModel, &mainWidget, opt.scale);
-  dialogs.setMainWindow(&mainWidget);
+  dialogs.setMainView(&mainView);
   QtHelpViewer helpViewer(g.st.helpFile, &mainWidget, opt.scale);
   g.help = &helpViewer;
   mainWidget.move(0, 0);

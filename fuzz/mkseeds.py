@@ -39,6 +39,8 @@ for root in (game, fixtures):
             split = (len(data) * 255 + total - 1) // max(total, 1)
             put("save", bytes([min(255, split)]) + data + rest)
             put("recordfile", bytes([5]) + data)
+        if name.startswith("RECORD") and name.endswith(".CSV"):
+            put("learningrecord", data)
         if name.startswith("MAP") and name.endswith(".DAT") and p.parent.name.upper() == "MAP3":
             put("map", data)
         if name.startswith("MON") and name.endswith(".DAT") and p.parent.name.upper().startswith("MON3"):
@@ -49,5 +51,7 @@ for root in (game, fixtures):
                     put("typeset", b"\x01" + line[1:].replace(b"q", b",") + b"\r")
                 elif line.count(b",") >= 2 and len(line) >= 5:
                     put("typeset", b"\x02" + line.split(b",")[0] + b"\r")
+for p in files(pathlib.Path(__file__).parent / "regressions" / "learningrecord", "*"):
+    put("learningrecord", p.read_bytes())
 for p in files(scenarios, "*.play"):
     put("script", p.read_bytes())

@@ -10,7 +10,7 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:?build dir}" && pwd)"; seconds="${2:?seconds}"; shift 2
 harnesses=("$@")
-[ ${#harnesses[@]} -eq 0 ] && harnesses=(recordfile tables save map mon typeset script)
+[ ${#harnesses[@]} -eq 0 ] && harnesses=(recordfile tables save map mon typeset script learningrecord)
 out="$build/fuzz/runs"
 status=0
 printf '%-11s %14s %10s %8s  %s\n' harness executions wall_s exec/s result

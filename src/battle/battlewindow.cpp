@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "battle/battle.h"
+#include "battle/typeset.h"
 #include "battle/typesetzoom.h"
 #include "media/sound.h"
 #include "shell/game.h"
@@ -81,16 +82,28 @@ void EnsureBlack(Canvas& c, int w, int h) {
 
 }  // namespace
 
+QString KeyboardKeys(const KeypadKey& k) {
+  switch (k.code) {
+    case 0: return QStringLiteral("Enter");
+    case 8: return QStringLiteral("Back Space");
+    case u'j': return QStringLiteral("j または ^");
+    case u'[': return QStringLiteral("{ または [");
+    default: return QString(QChar(k.code));
+  }
+}
+
 const KeypadKey* KeypadKeys(int* count) {
   if (count) *count = int(sizeof kKeys / sizeof kKeys[0]);
   return kKeys;
 }
 
 QChar HalfWidthCode(QChar ch) {
-  const char16_t c = ch.unicode();
+  char16_t c = ch.unicode();
   // The full-width forms of ASCII: ０..９, ＋, －, ＝, ．, ，, （, ）, ｘ, ｙ, ａ, ｂ, ｃ and the rest.
-  if (c >= 0xFF01 && c <= 0xFF5E) return QChar(char16_t(c - 0xFF01 + 0x21));
+  if (c >= 0xFF01 && c <= 0xFF5E) c = char16_t(c - 0xFF01 + 0x21);
   switch (c) {
+    case u'^': return QChar(u'j');  // the power, as most keyboards write it
+    case u'{': return QChar(u'[');  // the system bracket, as its button shows it
     case 0x30FC:  // ー, what the minus key gives in kana mode
     case 0x2212:  // −
     case 0x2010:  // ‐
@@ -105,7 +118,7 @@ QChar HalfWidthCode(QChar ch) {
     case 0x2267: case 0x2265: return QChar(u'm');  // ≧ ≥
     case 0x221A: return QChar(u'r');  // √
     case 0x03C7: return QChar(u'x');  // χ, as the keypad writes x
-    default: return ch;
+    default: return QChar(c);
   }
 }
 
@@ -199,6 +212,7 @@ BattleWindowModel::BattleWindowModel(Game& g) : WindowModel(QStringLiteral("prac
   for (const KeypadKey& k : kKeys) {
     Control& c = add(button(k.name, QString::fromUtf8(k.caption), k.left, k.top, k.width, k.height));
     c.backColor = kButtonFace;  // the text keeps the system's colours, greyed while disabled
+    c.toolTip = QStringLiteral("キーボード： ") + KeyboardKeys(k);
     if (c.name == QLatin1String("ck") || c.name == QLatin1String("enter")) c.fontSize = 9.75;
   }
   focus = QStringLiteral("Command1");
@@ -313,7 +327,18 @@ bool BattleWindowModel::onKeyDown(int keyCode, int shift) {
 }
 
 bool BattleWindowModel::onKeyPress(QChar ch) {
-  if (!answerEntry_) return false;
+  if (!answerEntry_) {
+    // A code typed while the commands wait opens the answer entry and goes into it: the clock
+    // runs, and a pupil who knows the answer types it at once.
+    const Control* fight = find(QStringLiteral("Command1"));
+    const QChar code = HalfWidthCode(ch);
+    if (!fight || !fight->visible || !fight->enabled || !IsGlyphCode(code) || code == glyph::kBackspace || code == glyph::kLineEnd)
+      return false;
+    HeldUpdates held(*this);
+    OpenAnswerEntry(g_);
+    TypeAnswerCode(g_, code);
+    return true;
+  }
   HeldUpdates held(*this);
   if (ch == QChar(13)) {
     CloseAnswerEntry(g_);

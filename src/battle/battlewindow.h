@@ -15,10 +15,13 @@ struct KeypadKey {
 };
 // The 33 buttons in the order of their rows, enter among them.
 const KeypadKey* KeypadKeys(int* count);
+// The keyboard keys that do what button `k` does, as its tooltip names them ("j または ^").
+QString KeyboardKeys(const KeypadKey& k);
 
 // The code a typed character stands for: full-width forms and the characters a Japanese input
 // method gives for the keys (０..９, ＋, －, ー, 、, 。, ｘ ...) become the half-width codes of
-// the keypad; any other character is returned unchanged.
+// the keypad, ^ the power j and { the system bracket [ (as the buttons show them); any other
+// character is returned unchanged.
 QChar HalfWidthCode(QChar ch);
 
 // The battle window pracw: problem, answer box, keypad, commands, clock and status. It stays

@@ -33,45 +33,6 @@ std::vector<QStringView> SplitLines(const QString& text) {
   return out;
 }
 
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
-
-// Scans a number from i: sign, digits, a decimal point with digits, an exponent. Returns the
-// end of the longest prefix that reads as a number (i itself when there is none).
-qsizetype ScanNumber(QStringView s, qsizetype i, std::string* out) {
-  const qsizetype n = s.size();
-  std::string t;
-  qsizetype p = i;
-  if (p < n && (s[p] == u'-' || s[p] == u'+')) t += char(s[p++].unicode());
-  bool digits = false;
-  while (p < n && s[p].unicode() >= u'0' && s[p].unicode() <= u'9') t += char(s[p++].unicode()), digits = true;
-  if (p < n && s[p] == u'.') {
-    t += '.';
-    ++p;
-    while (p < n && s[p].unicode() >= u'0' && s[p].unicode() <= u'9') t += char(s[p++].unicode()), digits = true;
-  }
-  if (!digits) return i;
-  if (p < n && (s[p] == u'e' || s[p] == u'E')) {
-    qsizetype q = p + 1;
-    std::string e = "e";
-    if (q < n && (s[q] == u'-' || s[q] == u'+')) e += char(s[q++].unicode());
-    bool expDigits = false;
-    while (q < n && s[q].unicode() >= u'0' && s[q].unicode() <= u'9') e += char(s[q++].unicode()), expDigits = true;
-    if (expDigits) t += e, p = q;
-  }
-  *out = t;
-  return p;
-}
-
-// The value of a text as a number: leading blanks, then as much as reads as a number; 0 when
-// nothing does.
-double LeadingValue(QStringView s) {
-  qsizetype i = 0;
-  while (i < s.size() && IsBlank(s[i])) ++i;
-  std::string t;
-  if (ScanNumber(s, i, &t) == i) return 0;
-  return std::strtod(t.c_str(), nullptr);
-}
-
 // A field that must be a number as a whole (blanks around it allowed; empty reads as 0).
 bool WholeValue(QStringView s, double* v) {
   s = s.trimmed();
@@ -81,7 +42,7 @@ bool WholeValue(QStringView s, double* v) {
   }
   std::string t;
   if (ScanNumber(s, 0, &t) != s.size()) return false;
-  *v = std::strtod(t.c_str(), nullptr);
+  *v = CNumber(t);
   return true;
 }
 

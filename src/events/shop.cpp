@@ -1,5 +1,9 @@
 #include "events/shop.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include "events/message.h"
 #include "media/sound.h"
 #include "shell/game.h"
@@ -212,7 +216,8 @@ void StayAtInn(Game& g) {
   st.MessageLines(10) = QStringLiteral("そうですか、それではお体を大切にして下さい");
   AskYesNo(g, 1);
   if (st.yesNoAnswer != 1) return;
-  const long long cost = NumericValue(price);
+  // The price with its decimals, as it is compared; what is paid is rounded (halves to even).
+  const double cost = LeadingValue(price);
   if (cost > st.heroGold) {
     st.MessageLines(1) = QStringLiteral("残念ですが、お金が足りません。またのおこしをお待ちしています");
     ShowMessage(g, 1);
@@ -223,7 +228,7 @@ void StayAtInn(Game& g) {
     st.MessageLines(3) = QStringLiteral("おはようございます。それではお気をつけてお出かけ下さい。");
     ShowMessage(g, 3);
     st.heroHp = st.levelMaxHp.inRange(st.heroLevel) ? st.levelMaxHp(st.heroLevel) : st.heroHp;
-    st.heroGold = int32(st.heroGold - cost);
+    st.heroGold = int32(std::clamp(std::nearbyint(double(st.heroGold) - cost), double(INT32_MIN), double(INT32_MAX)));
     st.eventSpritesOn = 1;
     UpdateMapStatus(g);
   }

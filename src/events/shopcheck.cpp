@@ -73,7 +73,7 @@ void CheckStoresAndInns(const QString& mapDirIn, const QString& dataDir, std::ve
       const int line = at.chests[6] > 0 ? at.chests[6] + 3 : storeLine;
       for (int i = 1; i <= 8; ++i) {
         const int id = m.shopFoods(i);
-        if (id < 1 || id > foods)
+        if (id < 0 || id > foods)  // 0 is no food: an empty line
           faults.emplace_back(path, line,
                               QStringLiteral("コンビニの %1 番目の食べ物 %2 が FOOD.DAT (%3 件) にありません").arg(i).arg(id).arg(foods));
       }

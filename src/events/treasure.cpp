@@ -235,12 +235,17 @@ QStringList TradeFaults(const TradeTexts& t) {
   return out;
 }
 
+bool TradeCarriedOut(const TradeTexts& t) {
+  return t.twoSlashes && !(t.asked > 30 && t.offered > 30) && t.asked != 30 && t.offered != 30 && t.asked >= 0 &&
+         t.offered >= 1;
+}
+
 void RunTradeEvent(Game& g, int k) {
   GameState& st = g.st;
   if (k < 1 || k > 4) return;
   const QString text1 = mark(st.eventTexts(1, k)), text2 = mark(st.eventTexts(2, k));
   const TradeTexts t = ReadTradeTexts(text1, text2);
-  if (!TradeFaults(t).isEmpty()) {
+  if (!TradeCarriedOut(t)) {
     // A trade that cannot be carried out as written: the person says what words there are
     // and nothing changes hands.
     putTwoLines(g, t.refusal);

@@ -18,9 +18,12 @@ struct TradeTexts {
   bool refusalPlus = false, acceptPlus = false;  // the refusal and text 2 hold a "+"
 };
 TradeTexts ReadTradeTexts(const QString& text1, const QString& text2);
-// What keeps a trade from being carried out as written (each fault one line), or nothing:
-// a missing "/" or "+", both numbers gold amounts, a number of exactly 30, a negative asked
-// number, an offered number below 1. Such a person only speaks.
+// The faults of a trade's texts for --check (each fault one line), or nothing: a missing "/"
+// or "+", both numbers gold amounts, a number of exactly 30, a negative asked number, an
+// offered number below 1.
 QStringList TradeFaults(const TradeTexts& t);
+// Whether the trade can be carried out: text 1 has both "/" and its numbers have a meaning.
+// Otherwise the person only speaks. A text without its "+" shows as one line and stops nothing.
+bool TradeCarriedOut(const TradeTexts& t);
 // The amount of a gold chest as shown: a blank, the number and "G", right-aligned in 12.
 QString GoldText(long long amount);

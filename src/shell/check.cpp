@@ -9,6 +9,7 @@
 #include "shell/game.h"
 #include "world/mapcheck.h"
 #include "shell/savefile.h"
+#include "shell/slotchoice.h"
 #include "shell/startup.h"
 #include "text/gamefiles.h"
 
@@ -88,6 +89,11 @@ void CheckShell(const QString& gameFolder, CheckReport& report, const QString& s
   // A save cut off by a kill is finished (or undone) first, as a start of the game does.
   RecoverSaves(g.st.saveDir, &report);
   for (int slot = 0; slot <= 8; ++slot) CheckSlot(g, slot, report);
+  for (const QStringList& c : CaseClashes(g.st.saveDir))
+    report.add(g.st.saveDir + c.first(), 0,
+               QStringLiteral("大文字と小文字だけがちがう %1 があります (ゲームは %2 だけを使い、ほかにはさわりません)")
+                   .arg(c.join(QStringLiteral(" と ")), c.first()));
+  ReadSlotChoices(g.st, &report);
 }
 
 void CheckGameFolder(const QString& gameFolder, CheckReport& report, const QString& saveFolder) {

@@ -55,3 +55,11 @@ SaveFolderChoice ChooseSaveFolder(const QString& dataDir, bool installed, const 
                    .arg(QDir::toNativeSeparators(dataDir), QDir::toNativeSeparators(dir));
   return c;
 }
+
+bool JapaneseFontsInstalled(const QStringList& families) {
+  auto any = [&](const QString& english, const QString& japanese) {
+    return families.contains(english, Qt::CaseInsensitive) || families.contains(japanese, Qt::CaseInsensitive);
+  };
+  return any(QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック")) &&
+         any(QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"));
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 // Where the game folder is when the command line names none: beside the program when a DATA3
 // folder is there (a folder run in place), otherwise the installed one at `installedPath`
@@ -27,3 +28,8 @@ struct SaveFolderChoice {
   QString problem;
 };
 SaveFolderChoice ChooseSaveFolder(const QString& dataDir, bool installed, const QString& userDir);
+
+// Whether both IPA Gothic fonts are among the installed font families. Font families are
+// listed under the name of the desktop's language, so each is known by its English and its
+// Japanese name.
+bool JapaneseFontsInstalled(const QStringList& families);

@@ -76,10 +76,14 @@ struct Game {
   // Called after drawing into a canvas so that a view shows the screen image now.
   std::function<void()> mapShown;
   LearningRecorder* recorder = nullptr;  // the learning record; null: nothing is recorded
+  bool reportOnThread = false;      // the report reads a long record on a thread of its own
   // The play clock (shell/playtime.h): the slot's total when the game began, and the clock
   // reading at that moment.
   long long playedBeforeMs = 0, playClockStartMs = 0;
   bool noSoundMessage = false;      // --no-sound: silent without telling
+  bool savedFolderTold = false;     // a save has named the folder of the books in this run
+  // The problem level (1..3) and the slider's frequency (1..9) this game was started with.
+  int playedLevel = 0, playedFrequency = 0;
   // Ends the program (after the close handling); set by the application.
   std::function<void(int status)> quit;
 };

@@ -1,10 +1,13 @@
 #include "shell/quit.h"
 
+#include <QDir>
+
 #include "media/sound.h"
 #include "events/message.h"
 #include "shell/game.h"
 #include "shell/playtime.h"
 #include "shell/savefile.h"
+#include "shell/slotchoice.h"
 #include "text/textutil.h"
 
 namespace {
@@ -75,6 +78,7 @@ void EndWindowModel::onClick(const QString& control, int index) {
       g_.dialogs->messageBox(QStringLiteral("終了"), QStringLiteral("記録できませんでした。\n") + why);
       return;
     }
+    RememberSlotChoice(g_);
     SavePlayTime(g_, s.selectedSlot);  // the slot is saved; its play time only tells the ending
     endProgram(g_);
   } else if (ctrl(QStringLiteral("Option2")).checked) {
@@ -87,10 +91,26 @@ void EndWindowModel::onClick(const QString& control, int index) {
     }
     SavePlayTime(g_, s.selectedSlot);
     if (s.selectedSlot >= 1 && s.selectedSlot <= 8) s.slotNames(s.selectedSlot) = s.heroName;
+    RememberSlotChoice(g_);
+    savedNote = SavedMessage(g_, slotText);
     close();
   } else {
     endProgram(g_);
   }
+}
+
+QString SavedMessage(Game& g, const QString& slotText) {
+  QString book;
+  for (QChar c : slotText) book += c.isDigit() ? QChar(char16_t(0xFF10 + c.digitValue())) : c;
+  QString text = QStringLiteral("%1の冒険を、冒険の書%2に記録しました。").arg(g.st.heroName.trimmed(), book);
+  if (!g.savedFolderTold) {
+    // Where the books are, once in a run: a long path in lines the box can show.
+    g.savedFolderTold = true;
+    text += QStringLiteral("\n冒険の書のある場所：");
+    const QString folder = QDir::toNativeSeparators(SlotFolder(g.st, slotText));
+    for (int i = 0; i < folder.size(); i += 44) text += u'\n' + folder.mid(i, 44);
+  }
+  return text;
 }
 
 void EndWindowModel::onCloseRequest(int mode) { UnloadAllOnClose(g_, mode); }
@@ -129,6 +149,8 @@ void QuitCommand(Game& g, bool fromButton) {
   } else {
     EndWindowModel endw(g);
     g.dialogs->showModal(endw);
+    // "記録だけする" says that it saved, over the map the player goes back to.
+    if (!endw.savedNote.isEmpty()) g.dialogs->messageBox(QStringLiteral("記録"), endw.savedNote);
   }
   if (fromButton && g.main) {
     g.main->focus = QStringLiteral("button1");

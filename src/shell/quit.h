@@ -10,9 +10,16 @@ class EndWindowModel : public WindowModel {
   void onClick(const QString& control, int index) override;
   void onCloseRequest(int mode) override;
 
+  // After "記録だけする": what the player is told about the save (empty otherwise).
+  QString savedNote;
+
  private:
   Game& g_;
 };
+
+// The words after a save of slot text n: whose adventure went into which book, and the first
+// time in a run also the folder the books are kept in.
+QString SavedMessage(Game& g, const QString& slotText);
 
 // The small confirmation window clickw that waits for the player in a battle.
 class ClickWindowModel : public WindowModel {

@@ -13,6 +13,7 @@
 #include "text/cp932.h"
 #include "text/gamefiles.h"
 #include "text/recordfile.h"
+#include "text/slotfiles.h"
 #include "text/textutil.h"
 #include "world/mapfile.h"
 
@@ -20,12 +21,43 @@ QString SlotFolder(const GameState& s, const QString& slotText) {
   return slotText == QLatin1String("0") || s.saveDir.isEmpty() ? s.dataDir : s.saveDir;
 }
 
+TextRecordFile OpenSlotFile(const GameState& s, const QString& slotText, const QString& name) {
+  const QString folder = SlotFolder(s, slotText);
+  if (slotText == QLatin1String("0")) return TextRecordFile::open(gamefiles::resolve(folder, name));
+  const QString path = slotfiles::Find(folder, name);
+  QString why;
+  bool missing = false;
+  const QByteArray bytes = slotfiles::ReadWhole(path, TextRecordFile::kLargestDataFile, &why, &missing);
+  if (missing) throw DataError(path, 0, QStringLiteral("ファイルがありません"));
+  if (!why.isEmpty()) throw DataError(path, 0, why);
+  return TextRecordFile(path, cp932::decode(bytes));
+}
+
+std::vector<QStringList> CaseClashes(const QString& saveDir) {
+  std::vector<QStringList> clashes;
+  for (int n = 1; n <= 8; ++n) {
+    for (const char* base : {"SAVE%1.DAT", "TAKARA%1.DAT", "SAVE%1.PAIR", "RECORD%1.CSV", "REPORT%1.HTML"}) {
+      const QStringList found = slotfiles::CaseVariants(saveDir, QString::fromLatin1(base).arg(n));
+      if (found.size() > 1) clashes.push_back(found);
+    }
+  }
+  return clashes;
+}
+
+QString CaseClashNotice(const QString& saveDir, const std::vector<QStringList>& clashes) {
+  QString text = QStringLiteral("冒険の書のフォルダーに、大文字と小文字だけがちがう\nファイルがあります。\n");
+  for (const QStringList& c : clashes)
+    text += QStringLiteral("・%1：%2 を使い、%3 にはさわりません。\n").arg(c.join(QStringLiteral(" と ")), c.first(), c.mid(1).join(QStringLiteral("、")));
+  text += QStringLiteral("使わないほうを、別の場所へ移してください。\nフォルダー：%1").arg(QDir::toNativeSeparators(QDir::cleanPath(saveDir)));
+  return text;
+}
+
 QString LoadSlot(Game& g, const QString& slotText) {
   GameState& s = g.st;
   QString name;
   {
     // Five lines, each holding exactly its fields, and nothing after them.
-    auto f = TextRecordFile::open(gamefiles::resolve(SlotFolder(s, slotText), QStringLiteral("SAVE%1.DAT").arg(slotText)));
+    auto f = OpenSlotFile(s, slotText, QStringLiteral("SAVE%1.DAT").arg(slotText));
     name = f.readText();
     if (!NameStorable(name))
       f.failAt(1, QStringLiteral("名前 \"%1\" に名前に使えない文字があります (\" や制御文字)").arg(Excerpt(name)));
@@ -74,7 +106,7 @@ QString LoadSlot(Game& g, const QString& slotText) {
     }
   }
   {
-    auto f = TextRecordFile::open(gamefiles::resolve(SlotFolder(s, slotText), QStringLiteral("TAKARA%1.DAT").arg(slotText)));
+    auto f = OpenSlotFile(s, slotText, QStringLiteral("TAKARA%1.DAT").arg(slotText));
     int i = 0;
     while (!f.atEnd()) {
       ++i;
@@ -110,31 +142,6 @@ QString folderOf(const QString& path) {
 }
 
 int hook(SaveStep step) { return saveStepHook ? saveStepHook(step) : 0; }
-
-// What went wrong, in words a player understands.
-QString reason(int err, const QString& path) {
-  const QString folder = QDir::toNativeSeparators(QDir::cleanPath(folderOf(path)));
-  const QString file = baseName(path);
-  switch (err) {
-    case ENOSPC:
-    case EDQUOT:
-      return QStringLiteral("ディスクがいっぱいです。いらないファイルを消してから、もう一度記録してください。");
-    case EACCES:
-    case EPERM:
-      return QStringLiteral("フォルダ %1 に書きこむことが許されていません。").arg(folder);
-    case EROFS:
-      return QStringLiteral("フォルダ %1 は書きこめない場所にあります。").arg(folder);
-    case ENOENT:
-    case ENOTDIR:
-      return QStringLiteral("フォルダ %1 が見つかりません。").arg(folder);
-    case EISDIR:
-      return QStringLiteral("%1 がファイルではなくフォルダになっています。").arg(file);
-    case EIO:
-      return QStringLiteral("ディスクに書きこめませんでした。ディスクの具合を確かめてください。");
-    default:
-      return QStringLiteral("ファイル %1 を書きこめませんでした。").arg(file);
-  }
-}
 
 int removeFile(const QString& path) {
   if (::unlink(nativePath(path).constData()) == 0 || errno == ENOENT) return 0;
@@ -185,14 +192,20 @@ struct Pair {
   QString save, chests, journal;
 };
 
+// Whether anything stands at `path`, a link included.
+bool present(const QString& path) {
+  struct stat st;
+  return ::lstat(nativePath(path).constData(), &st) == 0;
+}
+
 QString withSlash(const QString& dir) { return dir.isEmpty() || dir.endsWith(u'/') ? dir : dir + u'/'; }
 
 Pair pairOf(const QString& folder, int slot) {
   const QString dataDir = withSlash(folder);
   const QString n = QString::number(slot);
-  return {gamefiles::resolve(dataDir, QStringLiteral("SAVE%1.DAT").arg(n)),
-          gamefiles::resolve(dataDir, QStringLiteral("TAKARA%1.DAT").arg(n)),
-          gamefiles::resolve(dataDir, QStringLiteral("SAVE%1.PAIR").arg(n))};
+  return {slotfiles::Find(dataDir, QStringLiteral("SAVE%1.DAT").arg(n)),
+          slotfiles::Find(dataDir, QStringLiteral("TAKARA%1.DAT").arg(n)),
+          slotfiles::Find(dataDir, QStringLiteral("SAVE%1.PAIR").arg(n))};
 }
 
 // The journal: one line per file, "<temporary>><file>", then "end".
@@ -265,26 +278,26 @@ bool SaveGame(Game& g, const QString& slotText, QString* error) {
     removeFile(p.chests + kTemp);
   };
   int err = writeWhole(p.save + kTemp, save.bytes(), hook(SaveStep::WriteSave));
-  if (err) return undo(), kept(reason(err, p.save + kTemp));
+  if (err) return undo(), kept(slotfiles::Reason(err, p.save + kTemp));
   err = writeWhole(p.chests + kTemp, chests.bytes(), hook(SaveStep::WriteChests));
-  if (err) return undo(), kept(reason(err, p.chests + kTemp));
+  if (err) return undo(), kept(slotfiles::Reason(err, p.chests + kTemp));
   if (!(err = hook(SaveStep::SyncFolder))) err = syncFolder(dir);
-  if (err) return undo(), kept(reason(err, p.save + kTemp));
+  if (err) return undo(), kept(slotfiles::Reason(err, p.save + kTemp));
   err = writeWhole(p.journal, journalText(p), hook(SaveStep::WriteJournal));
   if (!err) err = syncFolder(dir);
-  if (err) return undo(), kept(reason(err, p.journal));
+  if (err) return undo(), kept(slotfiles::Reason(err, p.journal));
   // From the journal on, the new pair counts: a cut-off here is finished at the next start.
   if (!(err = hook(SaveStep::RenameSave))) err = renameFile(p.save + kTemp, p.save);
   if (err) {
     // Nothing is replaced yet: withdraw the journal, then the new files.
     if (removeFile(p.journal) == 0 && syncFolder(dir) == 0) {
       undo();
-      return kept(reason(err, p.save));
+      return kept(slotfiles::Reason(err, p.save));
     }
-    return fail(reason(err, p.save) + QStringLiteral("\n次にゲームを始めるときに、この記録を仕上げます。"));
+    return fail(slotfiles::Reason(err, p.save) + QStringLiteral("\n次にゲームを始めるときに、この記録を仕上げます。"));
   }
   if (!(err = hook(SaveStep::RenameChests))) err = renameFile(p.chests + kTemp, p.chests);
-  if (err) return fail(reason(err, p.chests) + QStringLiteral("\n次にゲームを始めるときに、この記録を仕上げます。"));
+  if (err) return fail(slotfiles::Reason(err, p.chests) + QStringLiteral("\n次にゲームを始めるときに、この記録を仕上げます。"));
   syncFolder(dir);
   // The pair is in place; a journal left over here only makes the next start remove it.
   if (!hook(SaveStep::DropJournal) && removeFile(p.journal) == 0) syncFolder(dir);
@@ -301,21 +314,22 @@ void RecoverSaves(const QString& folder, CheckReport* report) {
   bool changed = false;
   for (int slot = 1; slot <= 8; ++slot) {
     const Pair p = pairOf(dataDir, slot);
-    if (!QFileInfo::exists(p.journal)) continue;
-    QByteArray text;
-    if (gamefiles::notARegularFile(p.journal).isEmpty()) {
-      QFile f(p.journal);
-      if (f.open(QIODevice::ReadOnly)) text = f.read(4096);
-    }
+    if (!present(p.journal)) continue;
+    // Read only as a regular file of the folder: a link or a pipe counts as a journal cut off.
+    QString why;
+    const QByteArray text = slotfiles::ReadWhole(p.journal, 4096, &why);
     if (text == journalText(p)) {
       // Both new files were whole before the journal was written: finish the renames.
       int err = 0;
-      QString failed;
+      QString failed, refused;
       for (const QString& f : {p.save, p.chests}) {
-        if (!err && QFileInfo::exists(f + kTemp) && (err = renameFile(f + kTemp, f))) failed = f;
+        if (err || !refused.isEmpty() || !present(f + kTemp)) continue;
+        refused = slotfiles::Refusal(f + kTemp);
+        if (!refused.isEmpty()) failed = f + kTemp;
+        else if ((err = renameFile(f + kTemp, f))) failed = f;
       }
-      if (err) {
-        fault(failed, QStringLiteral("途中で止まった記録を仕上げられません: %1").arg(reason(err, failed)));
+      if (err || !refused.isEmpty()) {
+        fault(failed, QStringLiteral("途中で止まった記録を仕上げられません: %1").arg(err ? slotfiles::Reason(err, failed) : refused));
         continue;  // the journal stays for a later try
       }
       changed = true;
@@ -332,7 +346,7 @@ void RecoverSaves(const QString& folder, CheckReport* report) {
   for (const QString& e : entries) {
     if (!isLeftover(e)) continue;
     const int slot = e.at(e.indexOf(QLatin1Char('.')) - 1).digitValue();
-    if (slot >= 1 && QFileInfo::exists(pairOf(dataDir, slot).journal)) continue;
+    if (slot >= 1 && present(pairOf(dataDir, slot).journal)) continue;
     if (gamefiles::notARegularFile(dataDir + e).isEmpty()) removeFile(dataDir + e);
   }
 }

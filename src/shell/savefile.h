@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <vector>
 #include <functional>
 
 struct GameState;
@@ -13,6 +15,16 @@ struct CheckReport;
 // The folder of slot text n: the template 0 is part of the game, the others may live apart.
 QString SlotFolder(const GameState& s, const QString& slotText);
 QString LoadSlot(Game& g, const QString& slotText);
+class TextRecordFile;
+// SAVE<n>.DAT or TAKARA<n>.DAT of slot text n opened for reading: the template's as a data file
+// of the game, the others only as regular files of the slots' folder, never through a link.
+TextRecordFile OpenSlotFile(const GameState& s, const QString& slotText, const QString& name);
+
+// Files of one slot (saves, journal, record, report page) whose names differ only in case, in
+// the slots' folder: each list starts with the one the game uses; the others are left alone.
+std::vector<QStringList> CaseClashes(const QString& saveDir);
+// The start-up's message about them, naming both files.
+QString CaseClashNotice(const QString& saveDir, const std::vector<QStringList>& clashes);
 
 // Writes both files of the slot as a pair: afterwards the slot holds either both old files or
 // both new ones, also when the program is killed at any moment (see docs/savefiles.md).

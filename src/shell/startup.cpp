@@ -174,7 +174,7 @@ void LoadStaticData(Game& g, CheckReport* report) {
 void ReadSlotNames(Game& g) {
   GameState& s = g.st;
   for (int i = 1; i <= 8; ++i) {
-    auto f = openTable(s.saveDir, QStringLiteral("SAVE%1.DAT").arg(i));
+    auto f = OpenSlotFile(s, QString::number(i), QStringLiteral("SAVE%1.DAT").arg(i));
     const QString name = f.readText();
     s.slotNames(i) = name.isEmpty() ? QStringLiteral("未登録") : name;
   }

@@ -3,8 +3,10 @@
 #include "media/sound.h"
 #include "shell/game.h"
 #include "shell/learningrecord.h"
+#include "shell/quit.h"
 #include "shell/playtime.h"
 #include "shell/savefile.h"
+#include "shell/slotchoice.h"
 #include "shell/startup.h"
 #include "text/gamefiles.h"
 #include "text/textutil.h"
@@ -117,11 +119,22 @@ void MainWindowModel::chooseSlot(int index) {
   list.listIndex = index;
   g_.st.selectedSlot = static_cast<int16>(index + 1);
   Control& box = ctrl(QStringLiteral("Text1"));
-  box.caption = list.items[index];
-  // "未登録" stands selected, so that a typed name replaces it.
-  box.selectAll = box.caption == kEmptySlot;
+  const bool empty = g_.st.slotNames(index + 1) == kEmptySlot;
+  // An empty slot keeps the name the player typed (before choosing it, or for another slot).
+  // It stands selected, as "未登録" does, so that typing replaces it and Enter takes it.
+  box.caption = empty && !typedName_.isEmpty() ? typedName_ : list.items[index];
+  box.selectAll = empty;
   ctrl(QStringLiteral("ok")).visible = true;
   ctrl(QStringLiteral("nameNote")).caption.clear();
+  // A saved game comes with the level and frequency it was last saved with; both can still
+  // be changed before OK.
+  if (!empty) {
+    const SlotChoice c = ReadSlotChoices(g_.st)[size_t(index + 1)];
+    if (c.known()) {
+      for (int i = 1; i <= 3; ++i) ctrl(QStringLiteral("Option%1").arg(i)).checked = i == 4 - c.level;
+      ctrl(QStringLiteral("HScroll1")).value = c.frequency;
+    }
+  }
   focus = QStringLiteral("Text1");
   notify();
 }
@@ -139,6 +152,7 @@ bool MainWindowModel::onTextEdited(const QString& control, const QString& text) 
   }
   box.caption = text.left(8);
   box.selectAll = false;
+  typedName_ = box.caption == kEmptySlot ? QString() : box.caption;
   note.caption.clear();
   notify();
   return true;
@@ -176,32 +190,93 @@ void MainWindowModel::onKeyUp(int keyCode, int shift) {
   HandleMapKeyUp(g_);
 }
 
+void MainWindowModel::onActivated() { HandleMapKeyUp(g_); }
+
 void MainWindowModel::onTimer(const QString& timer) {
   if (timer == QLatin1String("Timer1")) OnMapTimer(g_);
 }
 
 void MainWindowModel::onCloseRequest(int mode) {
   if (mode != 0 && mode != 3) return;
+  // During play the close box asks as "終了" does: ending without a word would lose what was
+  // played since the last save. The title has nothing to lose.
+  // While a command's window is open the close box waits for it (the window system holds it
+  // back as well).
+  const Control* quit = find(QStringLiteral("Command6"));
+  if (mode == 0 && quit && quit->visible) {
+    if (g_.st.commandBusy == 0) QuitCommand(g_, false);
+    return;
+  }
   CloseSound(g_);
   if (g_.quit) g_.quit(0);
+}
+
+namespace {
+
+QString frequencyWord(int v) {
+  if (v <= 2) return QStringLiteral("少ない");
+  if (v <= 4) return QStringLiteral("やや少ない");
+  if (v == 5) return QStringLiteral("ふつう");
+  if (v <= 7) return QStringLiteral("やや多い");
+  return QStringLiteral("多い");
+}
+
+// Twips a caption takes at 12 points: a full-width character 240, a half-width one 120.
+int textTwips(const QString& line) {
+  int w = 0;
+  for (QChar c : line) w += c.unicode() < 0x80 || (c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F) ? 120 : 240;
+  return w;
+}
+
+}  // namespace
+
+QStringList StartSummary(const Game& g) {
+  const GameState& s = g.st;
+  const WindowModel* m = g.main;
+  if (!m || s.selectedSlot < 1 || s.selectedSlot > 8) return {};
+  const bool saved = s.slotNames(s.selectedSlot) != kEmptySlot;
+  const Control* box = m->find(QStringLiteral("Text1"));
+  // A saved game goes on under its own name, whatever was typed.
+  const QString name = saved ? s.slotNames(s.selectedSlot) : box ? box->caption.trimmed() : QString();
+  const Control* hard = m->find(QStringLiteral("Option1"));
+  const Control* middle = m->find(QStringLiteral("Option2"));
+  const QString level = hard && hard->checked ? QStringLiteral("上級") : middle && middle->checked ? QStringLiteral("中級") : QStringLiteral("初級");
+  const Control* slider = m->find(QStringLiteral("HScroll1"));
+  return {QStringLiteral("冒険の書%1：%2").arg(QChar(char16_t(0xFF10 + s.selectedSlot)))
+              .arg(saved ? QStringLiteral("続きから") : QStringLiteral("新しい冒険")),
+          QStringLiteral("主人公：") + name, QStringLiteral("問題のレベル：") + level,
+          QStringLiteral("問題の出題数：") + frequencyWord(slider ? slider->value : 5)};
 }
 
 OkWindowModel::OkWindowModel(Game& g) : WindowModel(QStringLiteral("okw")), g_(g) {
   caption = QStringLiteral("確認");
   backColor = 0x808000;
+  // What OK starts, above the buttons; the window grows by the label.
+  const QStringList lines = StartSummary(g);
+  int labelWidth = 0;
+  for (const QString& l : lines) labelWidth = qMax(labelWidth, textTwips(l) + 120);
+  const int labelHeight = lines.isEmpty() ? 0 : int(lines.size()) * 300 + 60;
+  const int below = lines.isEmpty() ? 0 : labelHeight + 120;
+  width = qMax(1110, labelWidth + 240), height = 1545 + below;
   // Centre of the main window, moved 550 twips up and 1100 twips right.
-  width = 1110, height = 1545;
   const WindowModel* m = g.main;
   if (m) {
     left = m->left + (m->width - width) / 2 + 1100;
     top = m->top + (m->height - height) / 2 - 550;
   }
-  Control ok = button("Command1", "ＯＫ", 120, 120, 735, 375);
+  Control summary = MakeControl("Label1", ControlKind::Label, 120, 120, width - 240, labelHeight);
+  summary.caption = lines.join(u'\n');
+  summary.wordWrap = true;
+  summary.backColor = 0x808000;
+  summary.foreColor = 0xFFFFFF;
+  summary.visible = !lines.isEmpty();
+  add(summary);
+  Control ok = button("Command1", "ＯＫ", 120, 120 + below, 735, 375);
   ok.backColor = 0x808080;
   ok.fontSize = 11.25;
   ok.isDefault = true;
   add(ok);
-  Control cancel = button("Command2", "ｷｬﾝｾﾙ", 120, 600, 735, 375);
+  Control cancel = button("Command2", "ｷｬﾝｾﾙ", 120, 600 + below, 735, 375);
   cancel.fontSize = 9.75;
   add(cancel);
   focus = QStringLiteral("Command1");
@@ -237,6 +312,8 @@ void StartGame(Game& g) {
   s.heroName = typed;
   const int level = m.ctrl(QStringLiteral("Option1")).checked ? 3 : m.ctrl(QStringLiteral("Option2")).checked ? 2 : 1;
   s.encounterPeriod = static_cast<int16>((10 - m.ctrl(QStringLiteral("HScroll1")).value) * 2 + 10);
+  g.playedLevel = level;
+  g.playedFrequency = m.ctrl(QStringLiteral("HScroll1")).value;
   const QString n = s.slotNames(s.selectedSlot) != kEmptySlot ? NumberText(s.selectedSlot) : QStringLiteral("0");
   const QString savedName = LoadSlot(g, n);
   if (n != QLatin1String("0")) s.heroName = savedName;

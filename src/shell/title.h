@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include "shell/windowmodel.h"
 
@@ -14,6 +15,7 @@ class MainWindowModel : public WindowModel {
   bool onTextEdited(const QString& control, const QString& text) override;
   bool onKeyDown(int keyCode, int shift) override;
   void onKeyUp(int keyCode, int shift) override;
+  void onActivated() override;
   void onTimer(const QString& timer) override;
   void onCloseRequest(int mode) override;
 
@@ -23,6 +25,7 @@ class MainWindowModel : public WindowModel {
 
  private:
   Game& g_;
+  QString typedName_;  // what the player last typed into the name box
 };
 
 // The confirmation window okw shown before a game starts.
@@ -35,6 +38,9 @@ class OkWindowModel : public WindowModel {
   Game& g_;
 };
 
+// What okw confirms, line by line: the slot (new or saved game), the hero's name, the problem
+// level and the frequency. Empty without a chosen slot.
+QStringList StartSummary(const Game& g);
 // The click of okw's "ＯＫ": loads the slot (or the template) and enters the first map.
 void StartGame(Game& g);
 // Cancel of okw: the slot's old name back, the name box emptied.

@@ -42,6 +42,7 @@ struct Control {
   int maxLength = 0;                        // text box, 0 none
   bool selectAll = false;                   // text box: its whole text selected, so typing replaces it
   bool fitText = false;                     // label: the font shrinks until the caption fits the width
+  QString toolTip;                          // shown when the mouse rests on the control
   bool isDefault = false;                   // Enter presses it
   bool isCancel = false;
   // Canvas: the picture on screen now and the backing image a repaint shows.
@@ -107,6 +108,9 @@ class WindowModel {
   // A typed character (after key down), for windows that take characters.
   virtual bool onKeyPress(QChar ch) { (void)ch; return false; }
   virtual void onTimer(const QString& timer) { (void)timer; }
+  // The window is on top again and takes the keys: a window over it closed, or the player came
+  // back to it from another window.
+  virtual void onActivated() {}
   // The view was shown for the first time (load) and is about to become visible.
   virtual void onShown() {}
   // Close reasons as the window system gives them: 0 user, 1 program, 2 shutdown, 3 task list.

@@ -1,5 +1,8 @@
 #include "text/textutil.h"
 
+#include <charconv>
+#include <cmath>
+
 QString NumberText(long long n) {
   QString s = n < 0 ? QString::number(n) : QStringLiteral(" ") + QString::number(n);
   return s.mid(1);
@@ -54,6 +57,51 @@ QString Excerpt(const QString& text, int max) {
   return out;
 }
 
+qsizetype ScanNumber(QStringView s, qsizetype i, std::string* out) {
+  const qsizetype n = s.size();
+  std::string t;
+  qsizetype p = i;
+  if (p < n && (s[p] == u'-' || s[p] == u'+')) t += char(s[p++].unicode());
+  bool digits = false;
+  while (p < n && s[p].unicode() >= u'0' && s[p].unicode() <= u'9') t += char(s[p++].unicode()), digits = true;
+  if (p < n && s[p] == u'.') {
+    t += '.';
+    ++p;
+    while (p < n && s[p].unicode() >= u'0' && s[p].unicode() <= u'9') t += char(s[p++].unicode()), digits = true;
+  }
+  if (!digits) return i;
+  if (p < n && (s[p] == u'e' || s[p] == u'E')) {
+    qsizetype q = p + 1;
+    std::string e = "e";
+    if (q < n && (s[q] == u'-' || s[q] == u'+')) e += char(s[q++].unicode());
+    bool expDigits = false;
+    while (q < n && s[q].unicode() >= u'0' && s[q].unicode() <= u'9') e += char(s[q++].unicode()), expDigits = true;
+    if (expDigits) t += e, p = q;
+  }
+  *out = t;
+  return p;
+}
+
+double LeadingValue(QStringView s) {
+  qsizetype i = 0;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  std::string t;
+  if (ScanNumber(s, i, &t) == i) return 0;
+  return CNumber(t);
+}
+
+double CNumber(const std::string& t) {
+  // Independent of the process's locale (a decimal comma would cut "8.5" to 8).
+  const char* first = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
+  double v = 0;
+  const auto r = std::from_chars(first, t.data() + t.size(), v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: infinity or zero with the number's sign.
+    const bool tiny = t.find("e-") != std::string::npos;
+    const double mag = tiny ? 0.0 : HUGE_VAL;
+    return t[0] == '-' ? -mag : mag;
+  }
+  return v;
 bool MayNotBeginRow(QChar c) {
   static const QString kClosing = QStringLiteral("。、，．・：；！？」』）］｝〕〉》】…‥ー～.,:;!?)]}");
   return kClosing.contains(c);

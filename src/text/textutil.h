@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 #include <cstdint>
+#include <string>
 
 // The decimal text of n without the sign position of the classic number-to-text conversion:
 // "12" for 12, and for a negative number the minus sign is dropped as well.
@@ -10,6 +12,18 @@ QString NumberText(long long n);
 // Numeric value of a text: leading blanks skipped, then an optional sign and the digits up to
 // the first character that is not part of a number; empty or non-numeric text is 0.
 long long NumericValue(const QString& text);
+
+// A blank between fields: a space or a tab.
+inline bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+// Scans a number from i: sign, digits, a decimal point with digits, an exponent. Returns the
+// end of the longest prefix that reads as a number (i itself when there is none); *out gets
+// that prefix in the C locale's form.
+qsizetype ScanNumber(QStringView s, qsizetype i, std::string* out);
+// The value of a text as a number with its decimals: leading blanks, then as much as reads as
+// a number; 0 when nothing does.
+double LeadingValue(QStringView s);
+// The value of a number as ScanNumber gives it.
+double CNumber(const std::string& t);
 
 // Leftmost n characters (all of them when shorter).
 QString CutLeft(const QString& text, int n);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,7 +26,53 @@ namespace {
 
 const char* const kCaption = "ＴＡＬＯＲＩＸ ヘルプ";
 
+// The browser of the help window. The pages give their sizes in points and pixels for scale 1;
+// they are shown in pixels times the window's text scale, so that the text is as large as the
+// game's own (12 points is a label's 16 pixels at scale 1) whatever the screen's resolution.
+class HelpBrowser : public QTextBrowser {
+ public:
+  HelpBrowser(QWidget* parent, double* textScale) : QTextBrowser(parent), textScale_(textScale) {}
+
+  QVariant loadResource(int type, const QUrl& name) override {
+    QVariant v = QTextBrowser::loadResource(type, name);
+    if (type != QTextDocument::HtmlResource || !v.isValid()) return v;
+    const QString html = v.typeId() == QMetaType::QString ? v.toString() : QString::fromUtf8(v.toByteArray());
+    return ScaledHelpSizes(html, *textScale_);
+  }
+
+ private:
+  const double* textScale_;
+};
+
 }  // namespace
+
+QString ScaledHelpSizes(const QString& html, double scale) {
+  // Sizes inside <style> and style="...": "11.5pt" and "26px" become pixels times the scale.
+  static const QRegularExpression styled(QStringLiteral("(<style[^>]*>.*?</style>|style\\s*=\\s*\"[^\"]*\"|style\\s*=\\s*'[^']*')"),
+                                         QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression size(QStringLiteral("(\\d+(?:\\.\\d+)?)(pt|px)\\b"));
+  QString out;
+  qsizetype at = 0;
+  for (auto it = styled.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    out += QStringView(html).mid(at, m.capturedStart() - at);
+    QString part = m.captured();
+    QString scaled;
+    qsizetype from = 0;
+    for (auto s = size.globalMatch(part); s.hasNext();) {
+      const QRegularExpressionMatch n = s.next();
+      scaled += QStringView(part).mid(from, n.capturedStart() - from);
+      const double value = n.captured(1).toDouble() * (n.captured(2) == QLatin1String("pt") ? 96.0 / 72.0 : 1.0) * scale;
+      scaled += QString::number(qMax(1, qRound(value))) + QStringLiteral("px");
+      from = n.capturedEnd();
+    }
+    scaled += QStringView(part).mid(from);
+    out += scaled;
+    at = m.capturedEnd();
+  }
+  out += QStringView(html).mid(at);
+  return out;
+}
 
 QtHelpViewer::QtHelpViewer(QString helpFile, QWidget* beside, int scale)
     : file_(std::move(helpFile)), beside_(beside), scale_(std::max(1, scale)) {}
@@ -57,7 +104,12 @@ void QtHelpViewer::page(const QString& htmlFile) {
   // The same file again is read afresh: the record has grown since.
   if (browser_->source() == url) browser_->reload();
   else browser_->setSource(url, QTextDocument::HtmlResource);
-  // The page's pictures are drawn for scale 1; the text is already scaled.
+  scalePictures();
+  browser_->verticalScrollBar()->setValue(0);
+}
+
+// A page of the program's own draws its pictures for scale 1; the text is already scaled.
+void QtHelpViewer::scalePictures() {
   if (scale_ > 1) {
     QTextCursor cursor(browser_->document());
     for (QTextBlock b = browser_->document()->begin(); b.isValid(); b = b.next()) {
@@ -73,7 +125,6 @@ void QtHelpViewer::page(const QString& htmlFile) {
       }
     }
   }
-  browser_->verticalScrollBar()->setValue(0);
 }
 
 void QtHelpViewer::build() {
@@ -83,38 +134,46 @@ void QtHelpViewer::build() {
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   w->setStyleSheet(QStringLiteral(
       "QWidget#help { background: #2b3a67; }"
-      "QPushButton { font-family: IPAPGothic; font-size: %1pt; padding: 3px 10px; border-radius: 5px;"
+      "QPushButton { font-family: IPAPGothic; font-size: %1px; padding: %2px %3px; border-radius: %4px;"
       "  background: #f3ecd6; color: #2b3a67; border: 1px solid #c9b98f; }"
       "QPushButton:hover { background: #fff8e4; }"
       "QPushButton:disabled { color: #9a9a9a; }"
       "QTextBrowser { border: none; }")
-                       .arg(10 * scale_));
+                       .arg(16 * scale_)
+                       .arg(3 * scale_)
+                       .arg(6 * scale_)
+                       .arg(5 * scale_));
 
+  // The pages above, the way back to the game below: a narrow window beside the game holds them.
   auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 6, 8, 6);
-  bar->setSpacing(6);
-  auto button = [&](const char* name, const char* text, const QString& tip) {
+  auto* foot = new QHBoxLayout;
+  for (QHBoxLayout* l : {bar, foot}) {
+    l->setContentsMargins(8 * scale_, 6 * scale_, 8 * scale_, 6 * scale_);
+    l->setSpacing(6 * scale_);
+  }
+  auto button = [&](QHBoxLayout* into, const char* name, const char* text, const QString& tip) {
     auto* b = new QPushButton(QString::fromUtf8(text), w);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(tip);
     b->setFocusPolicy(Qt::NoFocus);
-    bar->addWidget(b);
+    into->addWidget(b);
     return b;
   };
-  QPushButton* toc = button("contentsButton", "目次", QStringLiteral("目次を開きます"));
-  QPushButton* map = button("mapButton", "世界地図", QStringLiteral("世界地図を開きます"));
-  QPushButton* book = button("bookButton", "公式の書", QStringLiteral("公式の書を開きます"));
-  back_ = button("backButton", "戻る", QStringLiteral("前に見ていたところへ戻ります"));
+  QPushButton* toc = button(bar, "contentsButton", "目次", QStringLiteral("目次を開きます"));
+  QPushButton* map = button(bar, "mapButton", "世界地図", QStringLiteral("世界地図を開きます"));
+  QPushButton* book = button(bar, "bookButton", "公式の書", QStringLiteral("公式の書を開きます"));
+  back_ = button(bar, "backButton", "戻る", QStringLiteral("前に見ていたところへ戻ります"));
   bar->addStretch(1);
-  QPushButton* game = button("gameButton", "ゲームに戻る", QStringLiteral("ヘルプを開いたまま、ゲームの画面に戻ります（Esc）"));
+  foot->addStretch(1);
+  QPushButton* game = button(foot, "gameButton", "ゲームに戻る", QStringLiteral("ヘルプを開いたまま、ゲームの画面に戻ります（Esc）"));
   pageButtons_ = {toc, map, book, back_};
 
-  browser_ = new QTextBrowser(w);
+  browser_ = new HelpBrowser(w, &textScale_);
   browser_->setObjectName(QStringLiteral("browser"));
   browser_->setOpenExternalLinks(false);
   browser_->setOpenLinks(false);  // links are followed by follow(): pages of the help, or its pictures
   QFont font(QStringLiteral("IPAPGothic"));
-  font.setPointSizeF(11.5 * scale_);
+  font.setPixelSize(16 * scale_);  // a label's 12 points
   browser_->document()->setDefaultFont(font);
   browser_->document()->setDocumentMargin(14 * scale_);
   QPalette pal = browser_->palette();
@@ -127,6 +186,7 @@ void QtHelpViewer::build() {
   layout->setSpacing(0);
   layout->addLayout(bar);
   layout->addWidget(browser_, 1);
+  layout->addLayout(foot);
 
   QObject::connect(toc, &QPushButton::clicked, w, [this] { contents(); });
   QObject::connect(map, &QPushButton::clicked, w, [this] { context(helpfile::kWorldMapContext); });
@@ -145,16 +205,17 @@ void QtHelpViewer::build() {
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), w);
   QObject::connect(esc, &QShortcut::activated, w, toGame);
   auto* zoomIn = new QShortcut(QKeySequence::ZoomIn, w);
-  QObject::connect(zoomIn, &QShortcut::activated, browser_, [this] { browser_->zoomIn(1); });
+  QObject::connect(zoomIn, &QShortcut::activated, browser_, [this] { zoom(+1); });
   auto* zoomOut = new QShortcut(QKeySequence::ZoomOut, w);
-  QObject::connect(zoomOut, &QShortcut::activated, browser_, [this] { browser_->zoomOut(1); });
+  QObject::connect(zoomOut, &QShortcut::activated, browser_, [this] { zoom(-1); });
 
   w->resize(620 * scale_, 640 * scale_);
   window_ = w;
 }
 
-// Beside the game window: right of it when the screen has room, else left of it, else at the
-// screen's right edge, overlapping as little as it can.
+// Beside the game window: on the side with room for it; when neither side has, narrower on
+// the side with the more room, down to a width that still reads. Only a screen too small for
+// that puts it over the game, at the screen's edge, covering as little as it can.
 void QtHelpViewer::place() {
   if (placed_ || !window_) return;
   placed_ = true;
@@ -167,15 +228,42 @@ void QtHelpViewer::place() {
   }
   const QRect game = beside_->frameGeometry();
   const int frameExtra = 40;  // title bar and borders the window manager adds
-  size.setHeight(std::min(std::max(size.height(), game.height() - frameExtra), avail.height() - frameExtra));
-  window_->resize(size);
+  const int border = 16;      // the frame's left and right borders
   const int gap = 8;
+  size.setHeight(std::min(std::max(size.height(), game.height() - frameExtra), avail.height() - frameExtra));
+  const int roomRight = avail.right() - game.right() - gap - border;
+  const int roomLeft = game.left() - avail.left() - gap - border;
+  const bool right = roomRight >= size.width() || (roomLeft < size.width() && roomRight >= roomLeft);
+  const int room = right ? roomRight : roomLeft;
+  if (window_->layout()) window_->layout()->activate();  // the buttons' least width is known
+  const int least = std::max(kLeastWidth * scale_, window_->minimumWidth());
   int x;
-  if (game.right() + gap + size.width() + 16 <= avail.right()) x = game.right() + gap;
-  else if (game.left() - gap - size.width() - 16 >= avail.left()) x = game.left() - gap - size.width() - 16;
-  else x = avail.right() - size.width() - 16;
+  if (room >= least) {
+    size.setWidth(std::min(size.width(), room));
+    x = right ? game.right() + gap : game.left() - gap - border - size.width();
+  } else {
+    size.setWidth(std::min(least, avail.width() - border));
+    x = right ? avail.right() - border - size.width() : avail.left();
+  }
+  window_->resize(size);
   const int y = std::clamp(game.top(), avail.top(), std::max(avail.top(), avail.bottom() - size.height() - frameExtra));
   window_->move(x, y);
+}
+
+// Ctrl + and Ctrl -: the text a step larger or smaller, read anew at the place it was.
+void QtHelpViewer::zoom(int steps) {
+  const double next = std::clamp(textScale_ + steps * 0.25 * scale_, 0.5 * scale_, 4.0 * scale_);
+  if (next == textScale_ || !loaded_) return;
+  const double at = browser_->verticalScrollBar()->maximum() > 0
+                        ? double(browser_->verticalScrollBar()->value()) / browser_->verticalScrollBar()->maximum()
+                        : 0.0;
+  textScale_ = next;
+  QFont font = browser_->document()->defaultFont();
+  font.setPixelSize(qRound(16 * textScale_));
+  browser_->document()->setDefaultFont(font);
+  browser_->reload();
+  if (QFileInfo(browser_->source().toLocalFile()) != QFileInfo(file_)) scalePictures();
+  browser_->verticalScrollBar()->setValue(qRound(at * browser_->verticalScrollBar()->maximum()));
 }
 
 bool QtHelpViewer::load() {

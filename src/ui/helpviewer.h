@@ -6,6 +6,10 @@
 #include "shell/ports.h"
 
 class QTextBrowser;
+
+// A help page with its sizes ("11.5pt", "26px" in its style sheet and style attributes) turned
+// into pixels times `scale` (points at 96 dots per inch).
+QString ScaledHelpSizes(const QString& html, double scale);
 class QWidget;
 class QPushButton;
 
@@ -30,6 +34,9 @@ class QtHelpViewer : public HelpViewer {
   QTextBrowser* browser() const { return browser_; }
   // The window a link to a picture (the large world map) opens, once opened.
   QWidget* pictureWindow() const { return picture_; }
+  // The narrowest the window is made to stand beside the game, in pixels at scale 1: about
+  // sixteen characters of the text to a line.
+  static constexpr int kLeastWidth = 280;
 
  private:
   void open(const QString& anchor);
@@ -41,9 +48,13 @@ class QtHelpViewer : public HelpViewer {
   void follow(const QUrl& link);
   void showPicture(const QString& path);
 
+  void zoom(int steps);
+  void scalePictures();
+
   QString file_;
   QPointer<QWidget> beside_;
   int scale_;
+  double textScale_ = scale_;  // the pages' sizes times this, in pixels
   QPointer<QWidget> window_;
   QPointer<QWidget> picture_;
   QTextBrowser* browser_ = nullptr;

@@ -413,6 +413,7 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
       w->update();
       break;
   }
+  if (w->toolTip() != c.toolTip) w->setToolTip(c.toolTip);
   w->setEnabled(c.enabled);
   w->setVisible(c.visible);
 }
@@ -543,6 +544,9 @@ bool ModelView::eventFilter(QObject* obj, QEvent* ev) {
       // Moves caused by this view's own changes (a control hidden or disabled) are settled in
       // sync(), where the model's wish comes first.
       if (!syncing_ && obj != window_ && widgets_.value(obj->objectName()) == obj) model_.focus = obj->objectName();
+      break;
+    case QEvent::WindowActivate:
+      if (obj == window_) guarded([&] { model_.onActivated(); });
       break;
     case QEvent::Move:
       if (obj == window_ && !window_->isMinimized()) {

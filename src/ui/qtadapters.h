@@ -1,4 +1,5 @@
 #pragma once
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <vector>
@@ -6,12 +7,14 @@
 #include "shell/ports.h"
 
 class ModelView;
+class QWindow;
 
 // Modal windows as Qt dialogs over the main window.
 class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(int scale) : scale_(scale) {}
-  void setMainWindow(QWidget* w) { main_ = w; }
+  // The main window's view: the window on top when no dialog is open.
+  void setMainView(ModelView* v);
   void setScale(int scale) { scale_ = scale; }
   void showModal(WindowModel& model) override;
   void messageBox(const QString& title, const QString& text) override;
@@ -22,8 +25,15 @@ class QtDialogs : public Dialogs {
   bool virtualFocus = false;
 
  private:
+  // Gives the window now on top the keyboard, and tells its model.
+  void activateTop();
+  // The window system gave the focus to a window that a dialog stands over.
+  void focusMoved(QWindow* to);
+
+  QObject guard_;  // the context of the focus connection, gone with this object
   int scale_;
   QPointer<QWidget> main_;
+  ModelView* mainView_ = nullptr;
   std::vector<ModelView*> open_;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/script.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -183,6 +184,24 @@ void ScriptRunner::activate(ModelView* v) {
   if (QApplication::activeWindow() != w) QApplication::setActiveWindow(w);
 }
 
+// A button of the help window (it is no window model): as with the mouse.
+void ScriptRunner::clickHelp(const QString& button, bool optional) {
+  QWidget* help = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("help") && w->isVisible()) help = w;
+  if (!help) {
+    if (!optional) warn(QStringLiteral("window help is not open"));
+    return;
+  }
+  auto* b = help->findChild<QAbstractButton*>(button);
+  if (!b) return fail(QStringLiteral("no control help.%1").arg(button));
+  if (!b->isEnabled()) {
+    if (!optional) warn(QStringLiteral("help.%1 is disabled").arg(button));
+    return;
+  }
+  b->click();
+}
+
 // Whether WINDOW is open on top and CONTROL (if named and known) is shown and enabled; an
 // unknown control is left to the command, which names it.
 bool ScriptRunner::takesInput(const QString& window, const QString& control) {
@@ -230,6 +249,7 @@ void ScriptRunner::runLine(int lineNo, const QString& line) {
   switch (c.kind) {
     case ScriptCommand::Kind::Click:
     case ScriptCommand::Kind::Type: {
+      if (window == QLatin1String("help") && c.kind == ScriptCommand::Kind::Click) return clickHelp(control, c.optional);
       ModelView* v = findView(window, true);
       if (!v) return;
       const Control* ctl = controlOf(v, true);
@@ -280,12 +300,17 @@ void ScriptRunner::runLine(int lineNo, const QString& line) {
       activate(v);
       QWidget* focus = QApplication::focusWidget();
       QWidget* dest = focus && focus->window() == v->window() ? focus : v->window();
-      QPointer<QWidget> guard(dest);
-      // The release follows as the next step, after whatever the press opened.
-      pending_.push_front([guard, key, mods, text] {
-        if (!guard) return;
+      // The release follows as the next step, after whatever the press opened or closed, and
+      // goes where the keyboard sends it then: to the window that is active by that time.
+      pending_.push_front([this, key, mods, text] {
+        // A dialog open on top has the keyboard; otherwise the active window (the help, when the
+        // key opened it), or the main window.
+        QWidget* to = main_.window();
+        if (!dialogs_.openViews().empty()) to = dialogs_.openViews().back()->window();
+        else if (QWidget* active = QApplication::activeWindow()) to = active;
+        if (QWidget* f = to->focusWidget()) to = f;
         QKeyEvent up(QEvent::KeyRelease, key, mods, text);
-        QCoreApplication::sendEvent(guard, &up);
+        QCoreApplication::sendEvent(to, &up);
       });
       QKeyEvent down(QEvent::KeyPress, key, mods, text);
       QCoreApplication::sendEvent(dest, &down);
@@ -296,8 +321,17 @@ void ScriptRunner::runLine(int lineNo, const QString& line) {
       // close box of the main window (0), the task list for a dialog (3).
       ModelView* v = findView(target, false);
       if (!v) return;
+      // The window system holds back the close box of a window that a dialog stands over.
+      if (v == &main_ && !dialogs_.openViews().empty())
+        return warn(QStringLiteral("window %1 is behind %2; its close box does nothing").arg(target, dialogs_.openViews().back()->model().name()));
       const int mode = v == &main_ ? 0 : 3;
       ModelView::guarded([&] { v->model().onCloseRequest(mode); });
+      return;
+    }
+    case ScriptCommand::Kind::Logout: {
+      // The session manager's last word at a logout: the application is told to quit.
+      QEvent quit(QEvent::Quit);
+      QCoreApplication::sendEvent(qApp, &quit);
       return;
     }
     case ScriptCommand::Kind::Wait:

@@ -37,6 +37,7 @@ class ScriptRunner : public QObject {
   void finish(int status);
   ModelView* findView(const QString& window, bool forInput);
   void activate(ModelView* v);
+  void clickHelp(const QString& button, bool optional);
   void warn(const QString& message) const;
   QString shownText(ModelView& v, const QString& control);
   bool takesInput(const QString& window, const QString& control);

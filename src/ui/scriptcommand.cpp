@@ -34,6 +34,9 @@ bool ParseScriptLine(const QString& text, ScriptCommand* out, QString* error) {
   } else if (cmd == QLatin1String("close")) {
     c.kind = ScriptCommand::Kind::Close;
     if (c.window.isEmpty()) return bad(QStringLiteral("close needs WINDOW"));
+  } else if (cmd == QLatin1String("logout")) {
+    c.kind = ScriptCommand::Kind::Logout;
+    if (!rest.trimmed().isEmpty()) return bad(QStringLiteral("logout takes nothing after it"));
   } else if (cmd == QLatin1String("wait")) {
     c.kind = ScriptCommand::Kind::Wait;
     bool ok = false;

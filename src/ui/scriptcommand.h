@@ -3,7 +3,7 @@
 
 // One command line of a script as read, before it meets the windows.
 struct ScriptCommand {
-  enum class Kind { Click, Type, Key, Close, Wait, Expect, Screenshot, Dump } kind = Kind::Wait;
+  enum class Kind { Click, Type, Key, Close, Logout, Wait, Expect, Screenshot, Dump } kind = Kind::Wait;
   QString target;   // WINDOW or WINDOW.CONTROL as written
   QString window, control;
   QString arg;      // the rest after the target (type: text; key: key name; expect: text)

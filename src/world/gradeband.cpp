@@ -216,6 +216,6 @@ GradeOrder CheckGradeOrder(const QString& gameFolder, const std::vector<RouteMap
 }
 
 GradeOrder CheckGradeOrder(const QString& gameFolder, const WorldReport& world) {
-  if (!world.completable) return {};
+  if (!world.completable || !world.routeShortest) return {};  // the order is the shortest route's
   return CheckGradeOrder(gameFolder, RouteGroups(gameFolder, world.routeMaps, world.masterMapId));
 }

@@ -2,7 +2,10 @@
 // sees it is in solverworld.h, the parts' shared state in solversearch.h.
 #include "world/solver.h"
 
+#include <malloc.h>
+
 #include <cmath>
+#include <vector>
 
 #include "world/solversearch.h"
 
@@ -12,13 +15,24 @@ void Solver::run() {
   staticFaults();
   explore();
   if (truncated_) {
-    // The route search alone still decides whether the master can be reached.
-    shortestRoute();
-    rep_.completable = rep_.routeSteps > 0 || !rep_.route.isEmpty();
+    // The route search alone may still show that the master can be reached; it gets the
+    // memory of the unfinished search.
+    releaseSearch();
+    if (mayFinish_) shortestRoute(true);
+    rep_.completable = rep_.routeFound;
   } else if (rep_.completable) {
     shortestRoute();
+    if (!rep_.routeFound) rep_.notes << u8("最後の導師まで行けますが、最短の道は求められませんでした");
   }
   if (!opt_.wantRoute) rep_.route.clear();
+}
+
+void Solver::releaseSearch() {
+  std::vector<std::vector<Edge>>().swap(out_);
+  std::vector<int>().swap(nodeRegion_);
+  std::vector<int>().swap(nodeProg_);
+  nodeIndex_ = IndexSet();
+  malloc_trim(0);  // hand the freed edge lists back, so that the memory bound sees them gone
 }
 
 }  // namespace worldcheck
@@ -36,11 +50,18 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
            .arg(peopleReached);
   s << QStringLiteral("探索: 進み具合 %1 通り、状態 %2 (うち行き詰まり %3)").arg(progressStates).arg(searchNodes).arg(deadNodes);
   s << notes;
+  if (!completable && cutOff && !unfinishable) {
+    s << QStringLiteral("最後の導師まで行けるかどうかは、証明できませんでした");
+    return s;
+  }
   if (!completable) {
     s << QStringLiteral("最後の導師まで行けません");
     return s;
   }
-  s << QStringLiteral("最短の道: %1 歩 (地図の切り替え %2 回)").arg(routeSteps).arg(routeMapChanges);
+  if (!routeFound) return s;
+  s << (routeShortest ? QStringLiteral("最短の道: %1 歩 (地図の切り替え %2 回)") : QStringLiteral("見つけた道 (最短とは限りません): %1 歩 (地図の切り替え %2 回)"))
+           .arg(routeSteps)
+           .arg(routeMapChanges);
   s << QStringLiteral("道の途中の戦い: 約 %1 回 (出題数「ふつう」: %2 歩ごとに判定)、最後の問題 %3 回")
            .arg(routeBattles, 0, 'f', 1)
            .arg(o.encounterPeriod + 1)
@@ -83,10 +104,11 @@ QStringList WorldReport::summary(const WorldOptions& o) const {
 }
 
 WorldReport CheckWorld(const QString& gameFolder, const WorldOptions& options) {
+  const auto started = std::chrono::steady_clock::now();
   WorldReport report;
   World w;
   if (!loadWorld(w, gameFolder, report, options.peopleStandStill)) return report;
-  Solver solver(w, report, options);
+  Solver solver(w, report, options, started);
   solver.run();
   return report;
 }

@@ -16,6 +16,12 @@ struct WorldOptions {
   // Walking people stay on the first cell of their path, as they do while no clock ticks (a
   // script without waits): they block that cell and are met only there.
   bool peopleStandStill = false;
+  // Bounds of the search: when one is reached the checker stops, says so and reports only what
+  // it has proved (WorldReport::cutOff). The state limit and the memory guard together keep
+  // the process under 1 GB on the largest world it reads (kMaxMaps maps).
+  double timeLimitSeconds = 30;
+  long stateLimit = 3000000;          // search states: progress × region, and route entries
+  long memoryLimitMiB = 700;          // the process's resident memory while it searches
 };
 
 // One key press of the shortest route, for a script that plays it.
@@ -58,8 +64,12 @@ struct WorldReport {
   int people = 0, peopleReached = 0;  // counted event entries
   int progressStates = 0, searchNodes = 0;
   int deadNodes = 0;  // search nodes from which the master can no longer be reached
+  // The search stopped at a bound (time, states, memory) or the world is too large to search:
+  // only findings that do not depend on the unfinished part are reported.
+  bool cutOff = false;
+  bool unfinishable = false;  // proven even so: no play reaches the master with the crests
 
-  // The shortest route to the master (valid when completable).
+  // The shortest route to the master (valid when routeFound).
   long routeSteps = 0;      // arrow presses that move the hero
   long routeGlides = 0;     // of those, the steps that glide (edge crossings do not)
   long routeMapChanges = 0;
@@ -71,6 +81,8 @@ struct WorldReport {
   int finalBattles = 5;
   long goldPaid = 0;        // gold the route's trades ask for
   long goldFound = 0;       // gold of every chest the hero reaches, and of selling to collectors
+  bool routeFound = false;     // the route and the figures below were found
+  bool routeShortest = false;  // and it is the shortest (a search cut off finds some route)
   PlayEstimate estimates[3];  // per problem level
   QStringList route;        // readable route, one line each
   std::vector<int> routeMaps;  // map ids in the order the route first enters them
@@ -79,7 +91,13 @@ struct WorldReport {
 
   // The figures as printed by --check --world and --solve.
   QStringList summary(const WorldOptions& o) const;
+  // The status of --solve: 0 the world can be finished without a fault, 1 a fault or no way
+  // to the master, 3 not proven (cut off before either was shown).
+  int exitStatus() const { return !faults.empty() ? 1 : cutOff ? 3 : completable ? 0 : 1; }
 };
+
+// The largest world the checker searches, in maps; a larger one is only read and not proven.
+constexpr int kMaxMaps = 1000;
 
 // Reads the game folder's maps, SAVE0.DAT, TAKARA0.DAT and ITEM.DAT with the game's own
 // loaders and searches the world. Faults of the files themselves are left to --check's other

@@ -10,7 +10,9 @@ namespace worldcheck {
 
 // The shortest route: Dijkstra over (progress, cell where an action happens), walking
 // distances between those cells by breadth-first search in the progress's movement class.
-void Solver::shortestRoute() {
+// `greedy` looks first at the states with the most progress (crests, keys, travel), for a world
+// too large to search whole: it finds a route, not always the shortest.
+void Solver::shortestRoute(bool greedy) {
   // Cells where something useful can happen.
   std::vector<int> actionCells;
   std::vector<int> slot(size_t(w_.cells()), -1);
@@ -67,27 +69,37 @@ void Solver::shortestRoute() {
 
   std::map<Key, int> best;
   std::map<Key, Back> back;
-  using Item = std::pair<int, Key>;
-  auto cmp = [](const Item& a, const Item& b) { return a.first > b.first || (a.first == b.first && b.second < a.second); };
+  struct Item {
+    long long priority;
+    int dist;
+    Key key;
+  };
+  auto cmp = [](const Item& a, const Item& b) { return a.priority > b.priority || (a.priority == b.priority && b.key < a.key); };
   std::priority_queue<Item, std::vector<Item>, decltype(cmp)> heap(cmp);
+  auto priority = [&](const Prog& q, int d) {
+    if (!greedy) return (long long)d;
+    const int progress = 16 * __builtin_popcount(q.crests) + 4 * q.bestKey() + 4 * std::min<int>(q.tl, 3);
+    return (long long)d - 100000000LL * progress;
+  };
   Prog start = w_.start;
   start.battle = 1;  // the route assumes the gold of battles
   const Key s{intern(start), slot[size_t(w_.startCell)]};
   best[s] = 0;
-  heap.push({0, s});
+  heap.push({priority(start, 0), 0, s});
   Key goalFrom{-1, -1};
   int goalAt = -1, goalPerson = -1;
   int goalDist = kInf;
-  long pops = 0;
   while (!heap.empty()) {
-    const auto [dist, key] = heap.top();
+    const Item top = heap.top();
+    const int dist = top.dist;
+    const Key key = top.key;
     heap.pop();
     if (best[key] < dist) continue;
-    if (dist >= goalDist) break;
-    if (++pops > 2000000) break;
+    if (dist >= goalDist || (greedy && goalFrom.prog >= 0)) break;
+    if (outOfBounds(long(best.size()), routeCut_, kRouteShare)) break;
     const Prog p = progs_[size_t(key.prog)];
     const int mc = p.moveClass();
-    const std::vector<int> near = distances(mc, key.at);  // copy: the cache may grow
+    const std::vector<int>& near = distances(mc, key.at);  // a map's elements stay where they are
     const Key from = key;  // a structured binding cannot be captured before C++20 (clang)
     auto relax = [&](const Prog& q, int at, int d, Act act, int a) {
       const Key k2{intern(q), at};
@@ -95,7 +107,7 @@ void Solver::shortestRoute() {
       if (it != best.end() && it->second <= d) return;
       best[k2] = d;
       back[k2] = {from, act, a};
-      heap.push({d, k2});
+      heap.push({priority(q, d), d, k2});
     };
     for (int i = 0; i < nCells; ++i) {
       const int step = near[size_t(i)];
@@ -126,6 +138,8 @@ void Solver::shortestRoute() {
     }
   }
   if (goalFrom.prog < 0) return;
+  rep_.routeFound = true;
+  rep_.routeShortest = !greedy && !routeCut_;
 
   // Walk the route back, then print it forwards; the last leg walks to the master.
   struct Leg {

@@ -201,6 +201,13 @@ bool loadWorld(World& w, const QString& gameFolder, WorldReport& report, bool st
   static const QRegularExpression kName(QStringLiteral("^MAP([0-9]+)\\.DAT$"), QRegularExpression::CaseInsensitiveOption);
   QStringList names = QDir(w.mapDir).entryList(QDir::Files);
   std::sort(names.begin(), names.end());
+  const auto mapFiles = std::count_if(names.begin(), names.end(), [](const QString& n) { return kName.match(n).hasMatch(); });
+  if (mapFiles > kMaxMaps) {
+    // Its tables alone would outgrow the memory the checker may take.
+    report.cutOff = true;
+    report.notes << u8("地図が %1 枚あり、世界の検査は %2 枚までです: 検査しませんでした").arg(mapFiles).arg(kMaxMaps);
+    return false;
+  }
   for (const QString& name : names) {
     const auto match = kName.match(name);
     if (!match.hasMatch() || !IsMapIdText(match.captured(1))) continue;
@@ -269,11 +276,11 @@ bool loadWorld(World& w, const QString& gameFolder, WorldReport& report, bool st
       p.cells = cells;
       if (!p.walks) m.blocked[first] = true;
       if (p.code > 10) {
-        // As the trade event reads it; a trade with a fault in its texts gives nothing.
+        // As the trade event reads it; a trade that cannot be carried out gives nothing.
         const TradeTexts t = ReadTradeTexts(p.text1, p.text2);
         p.asked = long(t.asked);
         p.offered = long(t.offered);
-        p.tradeOk = TradeFaults(t).isEmpty();
+        p.tradeOk = TradeCarriedOut(t);
       }
       w.people.push_back(p);
     }
@@ -290,6 +297,11 @@ bool loadWorld(World& w, const QString& gameFolder, WorldReport& report, bool st
       }
     }
   }
+  for (const Person& p : w.people)
+    if (p.code > 10 && p.tradeOk) {
+      if (p.asked > 0 && p.asked < 30) w.traded.insert(int(p.asked));
+      if (p.offered > 0 && p.offered < 30) w.traded.insert(int(p.offered));
+    }
   w.clutter = {5, 6};
   for (const Person& p : w.people)
     if (p.code > 10 && p.tradeOk && p.asked > 0 && p.asked < 30 && p.offered > 30) w.clutter.insert(int(p.asked));
@@ -322,7 +334,7 @@ bool loadWorld(World& w, const QString& gameFolder, WorldReport& report, bool st
     w.levelMaxHp[l] = s.levelMaxHp(l);
     w.levelExp[l] = s.levelExp(l);
   }
-  for (int i = 1; i <= 8 && s.itemBag(i) != 0; ++i) w.start.add(s.itemBag(i));
+  for (int i = 1; i <= 8 && s.itemBag(i) != 0; ++i) w.start.add(w.bagId(s.itemBag(i)));
   for (int i = 1; i <= 6; ++i)
     if (s.crests(i) == 20 + i) w.start.crests |= uint8_t(1u << (i - 1));
   w.start.tl = uint8_t(std::clamp<int>(s.travelLevel, 0, 3));

@@ -37,6 +37,18 @@ constexpr int kDr[4] = {0, 0, -1, 1};
 const char* const kSideNames[4] = {"東", "西", "北", "南"};
 
 inline QString u8(const char* s) { return QString::fromUtf8(s); }
+inline bool IsCrest(long id) { return id >= 21 && id <= 26; }
+// A 64-bit mix (the finaliser of MurmurHash3) for the search's hash tables.
+inline uint64_t Mix(uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdULL;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ULL;
+  x ^= x >> 33;
+  return x;
+}
+// The bag's mark for every item that only fills a slot (see World::bagId).
+constexpr int kFiller = 255;
 
 struct MapInfo {
   int id = 0;
@@ -108,18 +120,14 @@ struct Prog {
       }
   }
   int moveClass() const { return bestKey() * 8 + (crests == 63 ? 4 : 0) + std::min<int>(tl, 3); }
-  std::string key() const {
-    std::string s(reinterpret_cast<const char*>(bag.data()), 8);
-    s += char(crests);
-    s += char(tl);
-    s += char(battle);
-    for (int i = 0; i <= 100; i += 8) {
-      unsigned char c = 0;
-      for (int j = 0; j < 8 && i + j <= 100; ++j)
-        if (taken[i + j]) c |= uint8_t(1u << j);
-      s += char(c);
-    }
-    return s;
+  bool operator==(const Prog& o) const {
+    return bag == o.bag && crests == o.crests && tl == o.tl && battle == o.battle && taken == o.taken;
+  }
+  uint64_t hash() const {
+    uint64_t b = 0;
+    for (int i = 0; i < 8; ++i) b |= uint64_t(bag[size_t(i)]) << (8 * i);
+    const uint64_t rest = uint64_t(crests) | uint64_t(tl) << 8 | uint64_t(battle) << 16;
+    return Mix(b ^ Mix(rest ^ std::hash<std::bitset<101>>()(taken)));
   }
 };
 
@@ -153,6 +161,7 @@ struct World {
   std::set<int> asked;    // item ids that lead on: a trade gives for them a key, a crest, a
                           // travel item or another such item (keys always lead on)
   std::set<int> clutter;  // items that can always be got rid of: 5, 6, and what a collector buys
+  std::set<int> traded;   // items some trade asks for or offers
   int startCell = -1;
   long startGold = 0;
   int startLevel = 1;
@@ -174,6 +183,11 @@ struct World {
   }
   bool relevant(int id) const { return (id >= 1 && id <= 4) || asked.count(id) > 0; }
   bool isClutter(int id) const { return !relevant(id) && clutter.count(id) > 0; }
+  // The id the search keeps in the bag: an item that no door, lock or trade knows and that
+  // cannot be thrown away only fills a slot, so all such items are one.
+  int bagId(int id) const {
+    return id > 6 && !IsCrest(id) && !(id >= 27 && id <= 29) && !relevant(id) && !isClutter(id) && !traded.count(id) ? kFiller : id;
+  }
 };
 
 // The chance of a monster of bank slot 1..4 at one encounter check on a cell of encounter

@@ -191,9 +191,9 @@ TEST_F(BattleTest, FractionsAndPairsAsListed) {
 
 TEST_F(BattleTest, OpeningResetsTheEngineAndDrawsTheCursor) {
   drive([&](BattleWindowModel& w) {
-    // Keys before the entry is opened reach nothing.
+    // Before the entry is opened Return is left to the default button and the keypad is off
+    // (a typed code opens the entry: ACodeTypedWhileTheCommandsWaitOpensTheEntry).
     EXPECT_FALSE(w.onKeyDown(13, 0));
-    EXPECT_FALSE(w.onKeyPress(u'5'));
     click(w, "c5");
     EXPECT_EQ(g.typeset.codeText, "");
     click(w, "Command1");
@@ -415,6 +415,10 @@ TEST(BattleKeys, InputMethodCharactersBecomeCodes) {
   }(), QStringLiteral("0123456789+-=.,()xyabc-,.*/"));
   EXPECT_EQ(HalfWidthCode(u'k'), u'k');
   EXPECT_EQ(HalfWidthCode(u'Ｘ'), u'X');  // a capital stays a capital, which is no code
+  // The power and the system bracket as keyboards and the buttons write them.
+  for (QChar c : QStringLiteral("^＾")) EXPECT_EQ(HalfWidthCode(c), u'j');
+  for (QChar c : QStringLiteral("{｛[［")) EXPECT_EQ(HalfWidthCode(c), u'[');
+  EXPECT_EQ(HalfWidthCode(u'}'), u'}');
 }
 
 TEST(BattleWindow, KeypadGridAndCodes) {
@@ -443,6 +447,13 @@ TEST(BattleWindow, KeypadGridAndCodes) {
     EXPECT_EQ(QPoint(c.left, c.top), QPoint(left, top)) << name.toStdString();
     EXPECT_EQ(c.fontSize, name == "ck" || name == "enter" ? 9.75 : 12.0) << name.toStdString();
   }
+  // Each button names its keyboard keys when the mouse rests on it.
+  const std::vector<std::pair<QString, QString>> tips = {{"cj", "キーボード： j または ^"}, {"kakko", "キーボード： { または ["},
+                                                         {"ck", "キーボード： k"}, {"cp", "キーボード： p"},
+                                                         {"bs", "キーボード： Back Space"}, {"enter", "キーボード： Enter"},
+                                                         {"c7", "キーボード： 7"}};
+  for (const auto& [name, tip] : tips) EXPECT_EQ(w.ctrl(name).toolTip, tip) << name.toStdString();
+  for (int i = 0; i < n; ++i) EXPECT_FALSE(w.ctrl(QString::fromLatin1(keys[i].name)).toolTip.isEmpty());
   // Everything stays inside the window.
   for (const Control& c : w.controls()) {
     EXPECT_LE(c.left + c.width, BattleWindowModel::kWidth) << c.name.toStdString();
@@ -459,6 +470,29 @@ TEST_F(BattleTest, MonsterLinesNameTheHero) {
   });
   confirm();
   FightMonster(g, 1, 1);
+  ASSERT_EQ(confirmations.size(), 1u);
+  EXPECT_EQ(confirmations[0].msg1, QStringLiteral("正解だ！ やるな、ゆうしゃ。"));
+}
+
+// A code typed while the commands wait opens the answer entry and goes into it; a key that is
+// no code leaves the commands as they are.
+TEST_F(BattleTest, ACodeTypedWhileTheCommandsWaitOpensTheEntry) {
+  bool openedByOther = true;
+  QString typed;
+  drive([&](BattleWindowModel& w) {
+    EXPECT_FALSE(w.onKeyPress(u'f'));
+    EXPECT_FALSE(w.onKeyPress(QChar(8)));
+    openedByOther = w.answerEntry();
+    EXPECT_TRUE(w.onKeyPress(u'７'));
+    EXPECT_TRUE(w.answerEntry());
+    EXPECT_FALSE(w.ctrl("Command2").visible);
+    typed = g.typeset.codeText;
+    click(w, "enter");
+  });
+  confirm();
+  FightMonster(g, 1, 1);
+  EXPECT_FALSE(openedByOther);
+  EXPECT_EQ(typed, "7");
   ASSERT_EQ(confirmations.size(), 1u);
   EXPECT_EQ(confirmations[0].msg1, QStringLiteral("正解だ！ やるな、ゆうしゃ。"));
 }

@@ -29,6 +29,9 @@ run(scale-abc 2 "${usage}" ${base} --scale abc --play ok.play)
 run(scale-takes-play 2 "--scale.*--play.*${usage}" ${base} --scale --play ok.play)
 run(glide-abc 2 "--glide-ms.*${usage}" ${base} --glide-ms abc --play ok.play)
 run(glide-minus 2 "${usage}" ${base} --glide-ms -5 --play ok.play)
+run(check-limit-0 2 "--check-limit.*\"0\".*${usage}" --game-dir ${GAME} --solve --check-limit 0)
+run(check-limit-abc 2 "--check-limit.*${usage}" --game-dir ${GAME} --solve --check-limit abc)
+run(check-limit-day 2 "--check-limit.*${usage}" --game-dir ${GAME} --check --check-limit 86401)
 run(extra-argument 2 "unexpected argument \"stray\".*${usage}" ${base} stray --play ok.play)
 run(play-empty 2 "--play.*${usage}" ${base} --play "")
 run(seed-abc 2 "${usage}" --game-dir ${GAME} --seed abc --play ok.play)
@@ -65,6 +68,14 @@ if(err MATCHES "warning")
 endif()
 script(optional-wait "?wait 5\n")
 run(optional-wait 2 "optional-wait.play:1: only click, type and key can be made optional" ${base} --play optional-wait.play)
+
+# Under a Japanese desktop the installed IPA Gothic fonts are listed by their Japanese names:
+# still found, no warning.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 ${TALORIX} ${base} --play ok.play
+                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc STREQUAL "0" OR err MATCHES "IPA")
+  set(failures "${failures}\nfonts-ja: status ${rc}, stderr: ${err}")
+endif()
 
 if(failures)
   message(FATAL_ERROR "${failures}")

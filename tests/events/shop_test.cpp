@@ -374,6 +374,34 @@ TEST_F(ShopTest, TheInnReadsEntryOneWhateverItsPrice) {
   }
 }
 
+// A price with decimals (a fault --check names) is compared as it reads; the gold paid is
+// rounded, halves to the even neighbour.
+TEST_F(ShopTest, AnInnPriceWithDecimals) {
+  struct Case {
+    const char* price;
+    int gold;
+    bool stays;
+    int goldAfter;
+  };
+  const std::vector<Case> cases = {
+      {"8.5", 8, false, 8}, {"8.5", 9, true, 0}, {"7.5", 10, true, 2}, {"8.4", 20, true, 12}, {"8.6", 20, true, 11},
+      {" 1.5e1", 16, true, 1}, {"9.99", 9, false, 9}, {"1e999", 30000, false, 30000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.price);
+    g.st.eventTexts(2, 1) = QString::fromUtf8(c.price);
+    g.st.heroGold = c.gold;
+    g.st.heroHp = 1;
+    answer(true);
+    QStringList said;
+    read(&said);
+    StayAtInn(g);
+    EXPECT_EQ(g.st.heroGold, c.goldAfter);
+    EXPECT_EQ(g.st.heroHp, c.stays ? 40 : 1);
+    EXPECT_EQ(said.size(), c.stays ? 3 : 1) << said.join(u'|').toStdString();
+  }
+}
+
 // Bumping into the innkeeper and the clerk reaches their services; the hero stays put.
 TEST_F(ShopTest, BumpingIntoThePeople) {
   g.st.heroGold = 50;
@@ -424,7 +452,8 @@ TEST_F(ShopTest, CheckFindsUnusableStoresAndInns) {
       {"a price with a point", {"1,\"宿\",\"8.5\"", path, "0,0,0,0,0,0,0,0,0", path2}, {"27: 宿代 \"8.5\""}},
       {"a negative price", {"1,\"宿\",\"-5\"", path, "0,0,0,0,0,0,0,0,0", path2}, {"27: 宿代 \"-5\""}},
       {"no price", {"1,\"宿\",\"\"", path, "0,0,0,0,0,0,0,0,0", path2}, {"27: 宿代 \"\""}},
-      {"food 0 and 4", {"0,\"\",\"\"", path, "2,1,2,3,0,2,3,4,2", path2}, {"29: コンビニの 4 番目の食べ物 0", "29: コンビニの 7 番目の食べ物 4"}},
+      {"food 0 is none, 4 and -1 are not in the table", {"0,\"\",\"\"", path, "2,1,2,3,0,2,3,4,-1", path2},
+       {"29: コンビニの 7 番目の食べ物 4", "29: コンビニの 8 番目の食べ物 -1"}},
       {"the inn as entry 3", {"0,\"\",\"\"", path, "2,1,2,3,1,2,3,1,2", path2, "5,\"a\",\"b\"", path3, "1,\"宿\",\"8\"", path},
        {"33: 宿屋 (コード 1) は人物 3 です"}},
   };

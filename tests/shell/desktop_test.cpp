@@ -91,3 +91,22 @@ TEST(Desktop, UserFolderThatCannotBeMadeIsReported) {
   EXPECT_EQ(c.dir, game.path() + "DATA3/");
   EXPECT_FALSE(c.problem.isEmpty());
 }
+
+// The font families as the desktop lists them: under a Japanese desktop in their Japanese
+// names, under others in the English ones.
+TEST(Desktop, IpaGothicIsFoundUnderEitherName) {
+  struct Case {
+    QStringList families;
+    bool found;
+  };
+  const Case cases[] = {
+      {{QStringLiteral("DejaVu Sans"), QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic")}, true},
+      {{QStringLiteral("IPAゴシック"), QStringLiteral("IPA Pゴシック"), QStringLiteral("IPA明朝")}, true},
+      {{QStringLiteral("IPAゴシック"), QStringLiteral("IPAPGothic")}, true},
+      {{QStringLiteral("IPAGothic")}, false},
+      {{QStringLiteral("IPA Pゴシック")}, false},
+      {{QStringLiteral("IPAMincho"), QStringLiteral("IPA明朝")}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JapaneseFontsInstalled(c.families), c.found) << qPrintable(c.families.join(u','));
+}

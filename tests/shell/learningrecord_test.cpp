@@ -15,7 +15,9 @@ namespace {
 
 const QString kFixture = QStringLiteral(TALORIX_FIXTURES "/learning/RECORD1.CSV");
 
-QDateTime At(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QDateTime At(const char* text) {
+  return record::WallClock(QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
 
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
@@ -46,21 +48,23 @@ TEST(LearningRecord, ReportFiguresMatchTheHandCount) {
   EXPECT_EQ(f.first, At("2026-11-02 16:00:05"));
   EXPECT_EQ(f.last, At("2026-11-04 09:01:00"));
   EXPECT_EQ(f.turns, 10);
-  EXPECT_EQ(f.attempts, 8);  // flights are no attempts
+  EXPECT_EQ(f.answers, 8);  // flights are no answers
+  EXPECT_EQ(f.problems, 4);  // of the eight answers, four different problems
   EXPECT_EQ(f.right, 3);
-  EXPECT_EQ(f.timeUps, 1);
-  EXPECT_EQ(f.fled, 1);
-  EXPECT_EQ(f.caught, 1);
+  EXPECT_EQ(f.column(QStringLiteral("正解")), 3);
+  EXPECT_EQ(f.column(QStringLiteral("まちがい")), 4);
+  EXPECT_EQ(f.column(QStringLiteral("時間切れ")), 1);
+  EXPECT_EQ(f.column(QStringLiteral("逃げた")), 2);
   EXPECT_EQ(f.hpLost, 21);
   EXPECT_EQ(f.seconds, 125);
   EXPECT_DOUBLE_EQ(f.accuracy(), 3.0 / 8);
   EXPECT_DOUBLE_EQ(f.averageSeconds(), 125.0 / 8);
 
   struct GroupCase {
-    int group, attempts, right, timeUps, flights, hpLost;
+    int group, answers, problems, right, timeUps, flights, hpLost;
     long long seconds;
   };
-  const GroupCase groups[] = {{1, 5, 2, 0, 0, 9, 55}, {2, 3, 1, 1, 2, 12, 70}};
+  const GroupCase groups[] = {{1, 5, 2, 2, 0, 0, 9, 55}, {2, 3, 2, 1, 1, 2, 12, 70}};
   ASSERT_EQ(f.groups.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     const GroupCase& c = groups[i];
@@ -68,10 +72,11 @@ TEST(LearningRecord, ReportFiguresMatchTheHandCount) {
     SCOPED_TRACE(c.group);
     EXPECT_EQ(g.level, 1);
     EXPECT_EQ(g.group, c.group);
-    EXPECT_EQ(g.attempts, c.attempts);
+    EXPECT_EQ(g.answers, c.answers);
+    EXPECT_EQ(g.problems, c.problems);
     EXPECT_EQ(g.right, c.right);
-    EXPECT_EQ(g.timeUps, c.timeUps);
-    EXPECT_EQ(g.flights, c.flights);
+    EXPECT_EQ(g.column(QStringLiteral("時間切れ")), c.timeUps);
+    EXPECT_EQ(g.column(QStringLiteral("逃げた")), c.flights);
     EXPECT_EQ(g.hpLost, c.hpLost);
     EXPECT_EQ(g.seconds, c.seconds);
   }
@@ -81,38 +86,47 @@ TEST(LearningRecord, ReportFiguresMatchTheHandCount) {
 
   struct DayCase {
     const char* day;
-    int attempts, right;
+    int answers, right;
   };
   const DayCase days[] = {{"2026-11-02", 4, 2}, {"2026-11-03", 2, 0}, {"2026-11-04", 2, 1}};
   ASSERT_EQ(f.days.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(f.days[i].day, QDate::fromString(QString::fromLatin1(days[i].day), Qt::ISODate));
-    EXPECT_EQ(f.days[i].attempts, days[i].attempts);
+    EXPECT_EQ(f.days[i].answers, days[i].answers);
     EXPECT_EQ(f.days[i].right, days[i].right);
   }
 
-  ASSERT_EQ(f.wrong.size(), 2u);
-  EXPECT_EQ(f.wrong[0].count, 3);
-  EXPECT_EQ(f.wrong[0].group, 1);
-  EXPECT_EQ(f.wrong[0].problem, 2);
-  EXPECT_EQ(f.wrong[0].answer, QStringLiteral("54"));
-  EXPECT_TRUE(f.wrong[0].listed);
-  EXPECT_EQ(f.wrong[0].monsterLine, QStringLiteral("九九の８のだんをとなえてみな"));
-  EXPECT_EQ(f.wrong[1].count, 1);
-  EXPECT_EQ(f.wrong[1].answer, QStringLiteral("12"));
-  EXPECT_FALSE(f.wrong[1].listed);
+  // The wrong answers, problem by problem: the one answered wrong three times first.
+  // One listing per heading of the verdict table; no answer of another form here.
+  ASSERT_EQ(f.listings.size(), 2u);
+  EXPECT_TRUE(f.listings[1].problems.empty());
+  const report::Listing& wrong = f.listings[0];
+  EXPECT_EQ(wrong.heading, QStringLiteral("よくあるまちがい"));
+  ASSERT_EQ(wrong.problems.size(), 2u);
+  EXPECT_EQ(wrong.problems[0].group, 1);
+  EXPECT_EQ(wrong.problems[0].problem, 2);
+  EXPECT_EQ(wrong.problems[0].total, 3);
+  ASSERT_EQ(wrong.problems[0].answers.size(), 1u);
+  EXPECT_EQ(wrong.problems[0].answers[0].answer, QStringLiteral("54"));
+  EXPECT_EQ(wrong.problems[0].answers[0].count, 3);
+  EXPECT_EQ(wrong.problems[0].answers[0].verdict, record::Verdict::Wrong);
+  EXPECT_EQ(wrong.problems[0].answers[0].monsterLine, QStringLiteral("九九の８のだんをとなえてみな"));
+  EXPECT_EQ(wrong.problems[1].group, 2);
+  EXPECT_EQ(wrong.problems[1].total, 1);
+  EXPECT_EQ(wrong.problems[1].answers[0].answer, QStringLiteral("12"));
+  EXPECT_EQ(wrong.problems[1].answers[0].verdict, record::Verdict::Unlisted);
 }
 
 TEST(LearningRecord, PageShowsTheFigures) {
   report::PageInput in;
   in.slotText = QStringLiteral("1");
   in.recordPath = kFixture;
-  in.read = record::ReadRecordFile(kFixture);
+  report::ReadInto(in);
   in.topic = [](int, int group) { return group == 1 ? QStringLiteral("かけ算九九") : QString(); };
   const QString page = report::PageHtml(in);
   for (const char* want : {"ミナ", "初級", "38%", "15.6 秒", "40%", "11.0 秒", "23.3 秒", "かけ算九九", "3 回",
                            "「九九の８のだんをとなえてみな」", "（問題ファイルにない答え）", "2026-11-03",
-                           "data:image/png;base64,", "読めなかった行 2 行"})
+                           "data:image/png;base64,", "読めなかった行 2 行", ">答えた回数</th>", "8 回", "4 問"})
     EXPECT_TRUE(page.contains(QString::fromUtf8(want))) << want;
   // Nothing to fetch from outside.
   EXPECT_FALSE(page.contains(QStringLiteral("http")));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <cerrno>
 
 #include "battle/battlewindow.h"
@@ -100,6 +101,50 @@ TEST(QuitWindow, AFailedSaveIsToldAndTheGameGoesOn) {
     EXPECT_EQ(fx.folder.read("DATA3/SAVE2.DAT"), before);
     EXPECT_EQ(fx.g.st.savedGold, savedGold);
   }
+}
+
+// During play the main window's close box opens the quit window (nothing is lost without a
+// word); on the title, from the task list, or at a logout it ends at once; while a command's
+// window is open it waits.
+TEST(QuitWindow, TheCloseBoxDuringPlayAsksFirst) {
+  QuitFixture fx;
+  fx.main.onCloseRequest(0);  // the title: nothing to lose
+  EXPECT_EQ(fx.quitStatus, 0);
+  fx.quitStatus = -1;
+  fx.main.ctrl("Command6").visible = true;  // a game runs
+  fx.dialogs.expect([](WindowModel& endw) { endw.onClick("Command2", -1); });
+  fx.main.onCloseRequest(0);
+  EXPECT_EQ(fx.dialogs.shown, std::vector<QString>{"endw"});
+  EXPECT_EQ(fx.quitStatus, -1);
+  EXPECT_EQ(fx.g.st.commandBusy, 0);
+  fx.g.st.commandBusy = 1;
+  fx.main.onCloseRequest(0);
+  EXPECT_EQ(fx.dialogs.shown.size(), 1u);
+  EXPECT_EQ(fx.quitStatus, -1);
+  fx.main.onCloseRequest(3);
+  EXPECT_EQ(fx.quitStatus, 0);
+}
+
+// "記録だけする" says whose adventure went into which book; the first time in a run it names the
+// folder too. The slot remembers the level and frequency it was saved with.
+TEST(QuitWindow, SaveOnlySaysSoAndNamesTheFolderOnce) {
+  QuitFixture fx;
+  fx.g.playedLevel = 3;
+  fx.g.playedFrequency = 2;
+  for (int i = 0; i < 2; ++i)
+    fx.dialogs.expect([](WindowModel& endw) {
+      endw.onClick("Option2", -1);
+      endw.onClick("Command1", -1);
+    });
+  QuitCommand(fx.g);
+  QuitCommand(fx.g);
+  ASSERT_EQ(fx.dialogs.boxes.size(), 2u);
+  QString first = fx.dialogs.boxes[0];
+  EXPECT_TRUE(first.startsWith(QStringLiteral("記録|ミナの冒険を、冒険の書２に記録しました。\n冒険の書のある場所："))) << qPrintable(first);
+  first.remove(u'\n');
+  EXPECT_TRUE(first.contains(QDir::toNativeSeparators(fx.g.st.dataDir))) << qPrintable(first);
+  EXPECT_EQ(fx.dialogs.boxes[1], QStringLiteral("記録|ミナの冒険を、冒険の書２に記録しました。"));
+  EXPECT_EQ(fx.folder.read("DATA3/SLOTLEVELS.DAT"), QByteArray("0,0\r\n3,2\r\n0,0\r\n0,0\r\n0,0\r\n0,0\r\n0,0\r\n0,0\r\n"));
 }
 
 // Every window: a close from its close box (0) or the task list (3) ends the program, a close

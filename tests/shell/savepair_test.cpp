@@ -70,7 +70,7 @@ TEST(SavePair, AFailedStepKeepsTheOldPairAndSaysWhyInJapanese) {
       {SaveStep::SyncFolder, EIO, "ディスクに書きこめませんでした"},
       {SaveStep::WriteJournal, EACCES, "に書きこむことが許されていません"},
       {SaveStep::WriteJournal, EROFS, "書きこめない場所にあります"},
-      {SaveStep::RenameSave, EISDIR, "SAVE3.DAT がファイルではなくフォルダになっています"},
+      {SaveStep::RenameSave, EISDIR, "SAVE3.DAT がファイルではなく、フォルダーになっています"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.step));

@@ -3,6 +3,7 @@
 #include "shell/check.h"
 #include "shell/game.h"
 #include "shell/savefile.h"
+#include "shell/slotchoice.h"
 #include "shell/startup.h"
 #include "shell/title.h"
 #include "support/basic_game.h"
@@ -205,6 +206,82 @@ TEST(TitleScreen, UsedSlotKeepsItsNameAndCancelRestoresTheList) {
   EXPECT_EQ(s.mapId, QStringLiteral("250"));
   EXPECT_EQ(s.heroGold, 123);
   EXPECT_EQ(s.treasureState(1), -1);
+}
+
+// A name typed before the slot is chosen stays for an empty slot (selected, so that typing
+// replaces it); a saved slot shows its hero and brings the level and frequency it was saved
+// with, which can still be changed; the confirmation names what OK starts.
+TEST(TitleScreen, TypedNameStaysAndASavedSlotBringsItsLevel) {
+  Fixture fx;
+  fx.folder.put("DATA3/SLOTLEVELS.DAT", "0,0\n0,0\n3,9\n");
+  RunStartup(fx.g, fx.folder.path());
+  MainWindowModel main(fx.g);
+  fx.g.main = &main;
+  EXPECT_TRUE(main.onTextEdited("Text1", QStringLiteral("タロウ")));
+  main.chooseSlot(1);
+  EXPECT_EQ(main.ctrl("Text1").caption, QStringLiteral("タロウ"));
+  EXPECT_TRUE(main.ctrl("Text1").selectAll);
+  EXPECT_TRUE(main.ctrl("Option2").checked);  // an empty slot leaves the level alone
+  EXPECT_EQ(main.ctrl("HScroll1").value, 5);
+  main.chooseSlot(2);
+  EXPECT_EQ(main.ctrl("Text1").caption, QStringLiteral("ゆうしゃ"));
+  EXPECT_TRUE(main.ctrl("Option1").checked);
+  EXPECT_FALSE(main.ctrl("Option2").checked);
+  EXPECT_EQ(main.ctrl("HScroll1").value, 9);
+  main.onClick("Option3", -1);
+  main.onScroll("HScroll1", 4);
+  QString summary;
+  QRect okw;
+  fx.dialogs.expect([&](WindowModel& w) {
+    summary = w.ctrl("Label1").caption;
+    okw = QRect(w.left, w.top, w.width, w.height);
+    EXPECT_GE(w.ctrl("Command1").top, w.ctrl("Label1").top + w.ctrl("Label1").height);
+    EXPECT_LE(w.ctrl("Command2").top + w.ctrl("Command2").height, w.height);
+    w.onClick("Command2", -1);
+  });
+  main.confirmName();
+  EXPECT_EQ(summary, QStringLiteral("冒険の書３：続きから\n主人公：ゆうしゃ\n問題のレベル：初級\n問題の出題数：やや少ない"));
+  EXPECT_GT(okw.width(), 1110);
+  EXPECT_GT(okw.height(), 1545);
+  main.chooseSlot(0);
+  EXPECT_EQ(main.ctrl("Text1").caption, QStringLiteral("タロウ"));
+  fx.dialogs.expect([&](WindowModel& w) {
+    summary = w.ctrl("Label1").caption;
+    w.onClick("Command1", -1);
+  });
+  main.confirmName();
+  EXPECT_EQ(summary, QStringLiteral("冒険の書１：新しい冒険\n主人公：タロウ\n問題のレベル：初級\n問題の出題数：やや少ない"));
+  EXPECT_EQ(fx.g.st.heroName, QStringLiteral("タロウ "));
+  EXPECT_EQ(fx.g.playedLevel, 1);
+  EXPECT_EQ(fx.g.playedFrequency, 4);
+}
+
+// The level and frequency beside the slots: a line that is no such pair leaves its slot without
+// one, and --check names it; remembering a slot rewrites the file with the others kept.
+TEST(SlotChoices, KeptBesideTheSlotsLineByLine) {
+  Fixture fx;
+  fx.folder.put("DATA3/SLOTLEVELS.DAT", "1,5\n4,9\nabc\n2,3,4\n0,0\n\n3,1\n");
+  RunStartup(fx.g, fx.folder.path());
+  CheckReport report;
+  const auto choices = ReadSlotChoices(fx.g.st, &report);
+  EXPECT_TRUE(choices[1].known());
+  EXPECT_EQ(choices[1].level, 1);
+  EXPECT_EQ(choices[1].frequency, 5);
+  for (int i : {2, 3, 4, 5, 6, 8}) EXPECT_FALSE(choices[size_t(i)].known()) << i;
+  EXPECT_EQ(choices[7].level, 3);
+  std::vector<int> lines;
+  for (const DataError& e : report.faults) lines.push_back(e.line());
+  EXPECT_EQ(lines, (std::vector<int>{2, 3, 4}));
+  fx.g.st.selectedSlot = 4;
+  fx.g.playedLevel = 2;
+  fx.g.playedFrequency = 7;
+  EXPECT_TRUE(RememberSlotChoice(fx.g));
+  EXPECT_EQ(fx.folder.read("DATA3/SLOTLEVELS.DAT"), QByteArray("1,5\r\n0,0\r\n0,0\r\n2,7\r\n0,0\r\n0,0\r\n3,1\r\n0,0\r\n"));
+  // Without the file nothing is known, and nothing is a fault.
+  fx.folder.put("DATA3/SLOTLEVELS.DAT", QString());
+  CheckReport none;
+  EXPECT_FALSE(ReadSlotChoices(fx.g.st, &none)[1].known());
+  EXPECT_TRUE(none.faults.empty());
 }
 
 TEST(TitleScreen, NameBoxRefusesWhatASaveCannotHold) {

@@ -6,6 +6,7 @@
 
 #include "events/message.h"
 #include "shell/game.h"
+#include "shell/messagebox.h"
 #include "shell/startup.h"
 #include "shell/title.h"
 #include "support/fixture.h"
@@ -91,5 +92,47 @@ TEST(Drawing, NineWholeRowsInTheMessageWindow) {
     EXPECT_EQ(ninthRowInk, firstRowInk);
     // Nothing below the ninth row's band.
     for (int y = 9 * step; y < img.height(); ++y) EXPECT_FALSE(ink[y]) << y;
+  }
+}
+
+// A fault with a long folder path wraps in the message box: every character shows, no row is
+// wider than the text area, and the box fits the main window at scale 1.
+TEST(Drawing, TheMessageBoxWrapsALongFault) {
+  const QString folder = QStringLiteral("/home/sensei/ドキュメント/算数と数学のゲーム/ＴＡＬＯＲＩＸ 2026 年度版/game");
+  const QStringList texts = {
+      folder + QStringLiteral("/DATA3/lastmesg.txt:8: 文が 8 個しかありません (9 から 14 個まで)"),
+      folder + QStringLiteral("/MON32/MON17.DAT:118: a の行のあとに数の行（制限時間,ダメージ,経験値,ゴールド）がありません"),
+      QStringLiteral("記録できませんでした。\n") + folder + QStringLiteral("/DATA3/SAVE1.DAT: ディスクがいっぱいです"),
+      QStringLiteral("サウンドは使用できません"),
+  };
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    MessageBoxModel box(QStringLiteral("ＴＡＬＯＲＩＸ"), text, nullptr);
+    const QStringList rows = box.ctrl(QStringLiteral("mado")).rows;
+    QString joined = rows.join(QString());
+    QString wanted = text;
+    EXPECT_EQ(joined.remove(u' '), wanted.remove(u'\n').remove(u' '));
+    EXPECT_LE(box.width, 9660 - 240);
+    EXPECT_LE(box.height, 7275 - 600);
+    for (int scale : {1, 2}) {
+      SCOPED_TRACE(scale);
+      MessageBoxModel shown(QStringLiteral("ＴＡＬＯＲＩＸ"), text, nullptr);
+      ModelDialog d(shown, nullptr, scale);
+      QWidget* area = d.view().widget(QStringLiteral("mado"));
+      ASSERT_NE(area, nullptr);
+      const QFontMetrics fm(area->font());
+      for (const QString& row : rows) EXPECT_LE(fm.horizontalAdvance(row), area->width() - 2) << row.toStdString();
+      // Nothing is drawn into the last columns of the area, where a cut row would end.
+      const QImage img = area->grab().toImage();
+      int edgeInk = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = img.width() - 2 * scale; x < img.width(); ++x) edgeInk += qGray(img.pixel(x, y)) < 128;
+      EXPECT_EQ(edgeInk, 0);
+      // One band of ink for each row.
+      const std::vector<bool> ink = inkRows(img);
+      int bands = 0;
+      for (size_t y = 0; y < ink.size(); ++y) bands += ink[y] && (y == 0 || !ink[y - 1]);
+      EXPECT_EQ(bands, rows.size());
+    }
   }
 }

@@ -2,6 +2,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextCursor>
 #include <QDir>
 #include <QTextBlock>
 #include <QFile>
@@ -159,6 +163,55 @@ TEST(Help, OpensBesideTheGameWindowNotOverIt) {
   viewer.window()->close();
   viewer.context(helpfile::kWorldMapContext);
   EXPECT_EQ(viewer.window()->pos(), chosen);
+}
+
+// A screen with too little room beside the game for the usual width: narrower, still beside
+// it. Only a screen without even that puts the help over the game, at the screen's edge.
+TEST(Help, NarrowerBesideTheGameWhenTheScreenIsTight) {
+  QTemporaryDir dir;
+  const QString file = writeHelp(dir);
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget game;
+  game.setGeometry(avail.left() + 20, avail.top(), avail.width() / 2, 300);
+  game.show();
+  QtHelpViewer beside(file, &game);
+  beside.contents();
+  const QRect help = beside.window()->frameGeometry();
+  EXPECT_FALSE(help.intersects(game.frameGeometry()));
+  EXPECT_GE(beside.window()->width(), QtHelpViewer::kLeastWidth);
+  EXPECT_LE(help.right(), avail.right());
+
+  QWidget wide;
+  wide.setGeometry(avail.left() + 100, avail.top(), avail.width() - 200, 300);
+  wide.show();
+  QtHelpViewer over(file, &wide);
+  over.contents();
+  const QRect atEdge = over.window()->frameGeometry();
+  EXPECT_EQ(over.window()->width(), std::max(QtHelpViewer::kLeastWidth, over.window()->minimumWidth()));
+  EXPECT_LE(atEdge.right(), avail.right());
+  EXPECT_GE(atEdge.left(), avail.left());
+}
+
+// The page's sizes become pixels times the scale: its text is as large as the game's labels (12
+// points, 16 pixels at scale 1) on any screen; words in the text are left alone.
+TEST(Help, TextAsLargeAsTheGameLabelsAtEveryScale) {
+  EXPECT_EQ(ScaledHelpSizes(QStringLiteral("<style>p { font-size: 12pt; margin: 4px; }</style><p style=\"font-size: 10pt\">12pt</p>"), 2),
+            QStringLiteral("<style>p { font-size: 32px; margin: 8px; }</style><p style=\"font-size: 27px\">12pt</p>"));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("TALORIXHELP.HLP"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<html><head><meta charset='utf-8'><style>body { font-size: 12pt; }</style></head>"
+          "<body><a name='contents'></a><p>本文の字</p></body></html>");
+  f.close();
+  for (int scale : {1, 2, 3}) {
+    SCOPED_TRACE(scale);
+    QtHelpViewer viewer(path, nullptr, scale);
+    viewer.contents();
+    const QTextCursor c = viewer.browser()->document()->find(QStringLiteral("本文の字"));
+    ASSERT_FALSE(c.isNull());
+    EXPECT_GE(QFontInfo(c.charFormat().font()).pixelSize(), 16 * scale);
+  }
 }
 
 TEST(Help, PicturesOfThePageAreLoaded) {

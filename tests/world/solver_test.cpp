@@ -149,6 +149,14 @@ TEST(WorldChecker, FixtureWorlds) {
        true,
        {{QStringLiteral("MAP301.DAT:%1:").arg(chestLine(2)), QStringLiteral("魔法の小舟 は宝箱から取っても移動の力になりません")},
         {QStringLiteral("MAP301.DAT:%1:").arg(personLine(2)), QStringLiteral("確率の紋章 は紋章にならず、持ち物として袋に入ります")}}},
+      {"trades without their \"+\"",
+       [](FixtureWorld& w) {
+         // Typos in the texts (--check names them) do not stop the key and the shoes.
+         w.maps[301].people[0] = QStringLiteral("\"11\",\"0/1/また来てね\",\"鍵をあげよう\"");
+         w.maps[201].people[0] = QStringLiteral("\"12\",\"7/27/コンパスを持ってきて\",\"ありがとう\"");
+       },
+       true,
+       {}},
       {"edge into a wall",
        [](FixtureWorld& w) {
          FixtureMap& town = w.maps[301];
@@ -188,6 +196,67 @@ TEST(WorldChecker, FixtureWorlds) {
       EXPECT_TRUE(route.endsWith(QStringLiteral("最後の問題に挑む"))) << qPrintable(route);
     }
   }
+}
+
+// Cut off by its bounds, the checker says so and reports only what holds however the unseen
+// part of the search would have gone: a faultless world stays faultless, a walled-in crest is
+// still named (no play can reach it), a soft lock (which takes the whole search) is not.
+TEST(WorldChecker, CutOffReportsOnlyWhatIsProven) {
+  struct Case {
+    const char* name;
+    std::function<void(FixtureWorld&)> change;
+    QStringList faults;  // pieces of every fault expected, in order
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"faultless", [](FixtureWorld&) {}, {}, 3},
+      {"walled-in crest",
+       [](FixtureWorld& w) {
+         FixtureMap& d = w.maps[501];
+         d.tiles[8][9] = d.tiles[10][9] = d.tiles[9][8] = d.tiles[9][10] = QStringLiteral("88");
+       },
+       {QStringLiteral("宝箱 7 (確率の紋章) のマス (9, 9) に着けません"), QStringLiteral("最後の導師 1 (MAP501 の 16, 6) に話しかけられません"),
+        QStringLiteral("確率の紋章 (宝箱 7) が手に入りません"), QStringLiteral("冒険の扉 (12, 6) を通れません"),
+        QStringLiteral("始めから最後の導師に着けません")},
+       1},
+      {"soft lock",
+       [](FixtureWorld& w) {
+         FixtureMap& town = w.maps[301];
+         town.people.clear();
+         town.chests[0] = QStringLiteral("3,3,8");
+         w.takara += QStringLiteral("2,1,0\n");
+         w.maps[201].person(QStringLiteral("\"13\",\"1/27/鍵と交換だ+\",\"ありがとう+\""), 5, 6);
+       },
+       {},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureWorld world;
+    c.change(world);
+    GameFolder folder;
+    world.writeTo(folder);
+    WorldOptions options;
+    options.stateLimit = 4;
+    const WorldReport r = CheckWorld(folder.path(), options);
+    const QStringList faults = faultTexts(r);
+    EXPECT_TRUE(r.cutOff);
+    EXPECT_EQ(r.exitStatus(), c.status) << qPrintable(faults.join(u'\n'));
+    ASSERT_EQ(faults.size(), c.faults.size()) << qPrintable(faults.join(u'\n'));
+    for (int i = 0; i < faults.size(); ++i) EXPECT_TRUE(faults[i].contains(c.faults[i])) << qPrintable(faults[i]);
+    EXPECT_TRUE(r.notes.join(u'\n').contains(QStringLiteral("4 状態で打ち切りました"))) << qPrintable(r.notes.join(u'\n'));
+    const QString summary = r.summary(options).join(u'\n');
+    EXPECT_TRUE(summary.contains(c.status == 3 ? QStringLiteral("証明できませんでした") : QStringLiteral("最後の導師まで行けません")))
+        << qPrintable(summary);
+  }
+  // With room to finish, the same soft-lock world is proven.
+  FixtureWorld world;
+  cases[2].change(world);
+  GameFolder folder;
+  world.writeTo(folder);
+  const WorldReport r = CheckWorld(folder.path());
+  EXPECT_FALSE(r.cutOff);
+  EXPECT_EQ(r.exitStatus(), 1);
 }
 
 // The shortest route of the completable world, counted by hand: every leg is the walking

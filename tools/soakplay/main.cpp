@@ -144,7 +144,7 @@ const Action kMonkey[] = {
     {4, "?click monw.Command1"},
     {2, "?click convw.Command1"}, {1, "?click convw.Command2"}, {2, "?click convw.List1 0"},
     {1, "?click convw.List1 5"}, {2, "?click convw.ok"}, {4, "?click convw.push"},
-    {2, "?click endw.Option2\n?click endw.Command1"}, {2, "?click endw.Command2"},
+    {2, "?click endw.Option2\n?click endw.Command1\n?click msgbox.OK"}, {2, "?click endw.Command2"},
     {4, "?click deadw.Command1"}, {2, "?click msgbox.OK"}, {2, "?click owariw.Command1"},
     {1, "wait 3000"}, {1, "wait 25000"},
 };
@@ -199,6 +199,7 @@ int main(int argc, char** argv) {
   WorldOptions options;
   options.wantMoves = true;
   options.peopleStandStill = true;
+  options.timeLimitSeconds = 3600;  // under AddressSanitizer the search is slower; nobody waits here
   const WorldReport world = CheckWorld(folder, options);
   if (!world.completable || world.moves.empty()) die(QStringLiteral("the world cannot be played to the last master"));
   for (const RouteMove& m : world.moves)
@@ -270,6 +271,7 @@ int main(int argc, char** argv) {
     s.add(QStringLiteral("click Rpgw.Command6"));
     s.add(QStringLiteral("click endw.Option2"));
     s.add(QStringLiteral("click endw.Command1"));
+    s.add(QStringLiteral("click msgbox.OK"));  // "記録しました"
   }
   s.add(QStringLiteral("dump soak-town.json"));
 
