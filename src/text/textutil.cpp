@@ -102,6 +102,8 @@ double CNumber(const std::string& t) {
     return t[0] == '-' ? -mag : mag;
   }
   return v;
+}
+
 bool MayNotBeginRow(QChar c) {
   static const QString kClosing = QStringLiteral("。、，．・：；！？」』）］｝〕〉》】…‥ー～.,:;!?)]}");
   return kClosing.contains(c);
