@@ -5,6 +5,7 @@
 
 #include "battle/battle.h"
 #include "battle/problembank.h"
+#include "events/door.h"
 #include "events/message.h"
 #include "media/sound.h"
 #include "shell/game.h"
@@ -189,9 +190,7 @@ ClosingWindow::ClosingWindow(Game& g) : WindowModel(QStringLiteral("owariw")), g
   if (!g.sheets.crests.isNull()) {
     QPainter p(&crests_);
     for (int i = 1; i <= 6; ++i) {
-      const int id = st.crests(i);
-      const int cell = id >= 21 && id <= 26 ? id - 21 : 6;
-      p.drawImage(QPoint((i - 1) * 40, 0), g.sheets.crests, QRect(32 * cell, 0, 32, 32));
+      p.drawImage(QPoint((i - 1) * 40, 0), g.sheets.crests, QRect(32 * CrestSheetCell(st.crests(i)), 0, 32, 32));
     }
   }
   const int crestsWidth = crests_.width() * 15;

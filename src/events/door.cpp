@@ -82,6 +82,8 @@ void PassDoor(Game& g) {
   st.heroRow = doorRow;
 }
 
+int CrestSheetCell(int id) { return id >= 21 && id <= 26 ? id - 21 : 6; }
+
 CrestWindow::CrestWindow(Game& g) : WindowModel(QStringLiteral("monw")), g_(g) {
   caption = QStringLiteral("紋章");
   left = kDesignLeft;
@@ -92,17 +94,14 @@ CrestWindow::CrestWindow(Game& g) : WindowModel(QStringLiteral("monw")), g_(g) {
   hasCloseBox = false;
 
   const GameState& st = g.st;
-  // Each crest's picture on its row: crest id 21..26 is cell 0..5 of the sheet, cell 6 the
-  // empty place. Without the sheet the rows stand alone.
+  // Each crest's picture on its row. Without the sheet the rows stand alone.
   pictures_ = QImage(kPictureWidth / 15, 6 * kRowTwips / 15, QImage::Format_RGB32);
   pictures_.fill(vbColor(kParchment));
   const QImage& sheet = g.sheets.crests;
   if (!sheet.isNull()) {
     QPainter p(&pictures_);
     for (int i = 1; i <= 6; ++i) {
-      const int id = st.crests(i);
-      const int cell = id >= 21 && id <= 26 ? id - 21 : 6;
-      p.drawImage(QPoint(0, (i - 1) * kRowTwips / 15), sheet, QRect(32 * cell, 0, 32, 32));
+      p.drawImage(QPoint(0, (i - 1) * kRowTwips / 15), sheet, QRect(32 * CrestSheetCell(st.crests(i)), 0, 32, 32));
     }
   }
   Control pics = MakeControl("pics", ControlKind::Canvas, kPictureLeft, kPictureTop, kPictureWidth, 6 * kRowTwips);

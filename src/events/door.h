@@ -20,6 +20,10 @@ bool HoldsAllCrests(const GameState& st);
 // "銀の", "金の", "魔法の", "最期の" for keys and key doors 1..4; "" otherwise.
 QString KeyAdjective(int key);
 
+// The cell of GRA3/crests.png that shows the crest `id` (21..26: cells 0..5); any other id,
+// a crest not held, shows the empty place of cell 6.
+int CrestSheetCell(int id);
+
 // The crest window monw ("紋章"): the six crests, each on its own line with its picture beside
 // it (an empty place for a crest not yet found), how many of the six are held, and "Push".
 class CrestWindow : public WindowModel {
