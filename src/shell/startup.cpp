@@ -19,7 +19,7 @@
 namespace {
 
 TextRecordFile openTable(const QString& dir, const QString& name) {
-  return TextRecordFile::open(gamefiles::resolve(dir, name));
+  return TextRecordFile::openIn(dir, name);
 }
 
 // Reads records until the end of the file, one a line; `read(i)` reads record i. More than

@@ -51,13 +51,14 @@ QString notARegularFile(const QString& path) {
   return QStringLiteral("ふつうのファイルではありません (パイプや装置などは読みません)");
 }
 
-QByteArray readDataFile(const QString& path, const QString& missing, qint64 largest) {
-  // One look at the file before it is opened (a pipe would block the open), then one read:
-  // every table of the start-up comes this way, and each call to the system counts there.
-  const QByteArray native = QFile::encodeName(path);
-  struct stat info;
-  if (::stat(native.constData(), &info) != 0)
-    throw DataError(path, 0, errno != ENOENT || missing.isEmpty() ? QStringLiteral("ファイルを開けません") : missing);
+namespace {
+
+// `info` is what stat gave for `native`, or null when it failed with `error`.
+QByteArray readLooked(const QString& path, const QByteArray& native, const struct stat* looked, int error,
+                      const QString& missing, qint64 largest) {
+  if (!looked)
+    throw DataError(path, 0, error != ENOENT || missing.isEmpty() ? QStringLiteral("ファイルを開けません") : missing);
+  const struct stat& info = *looked;
   if (S_ISDIR(info.st_mode)) throw DataError(path, 0, QStringLiteral("ファイルではなくフォルダです"));
   if (!S_ISREG(info.st_mode))
     throw DataError(path, 0, QStringLiteral("ふつうのファイルではありません (パイプや装置などは読みません)"));
@@ -88,6 +89,31 @@ QByteArray readDataFile(const QString& path, const QString& missing, qint64 larg
   ::close(fd);
   out.resize(have);
   return out;
+}
+
+}  // namespace
+
+QByteArray readDataFile(const QString& path, const QString& missing, qint64 largest) {
+  // One look at the file before it is opened (a pipe would block the open), then one read:
+  // every table of the start-up comes this way, and each call to the system counts there.
+  const QByteArray native = QFile::encodeName(path);
+  struct stat info;
+  const bool found = ::stat(native.constData(), &info) == 0;
+  return readLooked(path, native, found ? &info : nullptr, errno, missing, largest);
+}
+
+QByteArray readDataFileIn(const QString& dir, const QString& name, QString* path, const QString& missing, qint64 largest) {
+  *path = dir + name;
+  QByteArray native = QFile::encodeName(*path);
+  struct stat info;
+  bool found = ::stat(native.constData(), &info) == 0;
+  if (!found && errno == ENOENT) {
+    // Spelt in another case on the disk, or missing.
+    *path = resolve(dir, name);
+    native = QFile::encodeName(*path);
+    found = ::stat(native.constData(), &info) == 0;
+  }
+  return readLooked(*path, native, found ? &info : nullptr, errno, missing, largest);
 }
 
 }  // namespace gamefiles

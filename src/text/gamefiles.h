@@ -18,5 +18,9 @@ QString notARegularFile(const QString& path);
 // regular file, or a file of more than `largest` bytes (when not negative) raises DataError
 // naming the path; `missing` is the message for a missing file.
 QByteArray readDataFile(const QString& path, const QString& missing = QString(), qint64 largest = -1);
+// readDataFile(resolve(dir, name)) with one look at the disk fewer when the name is spelt as it
+// is there; *path gets the path read (or named in the fault).
+QByteArray readDataFileIn(const QString& dir, const QString& name, QString* path, const QString& missing = QString(),
+                          qint64 largest = -1);
 
 }  // namespace gamefiles

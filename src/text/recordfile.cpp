@@ -25,6 +25,12 @@ TextRecordFile TextRecordFile::open(const QString& path) {
   return TextRecordFile(path, cp932::decode(gamefiles::readDataFile(path, QString(), kLargestDataFile)));
 }
 
+TextRecordFile TextRecordFile::openIn(const QString& dir, const QString& name) {
+  QString path;
+  const QByteArray bytes = gamefiles::readDataFileIn(dir, name, &path, QString(), kLargestDataFile);
+  return TextRecordFile(path, cp932::decode(bytes));
+}
+
 TextRecordFile::TextRecordFile(QString displayName, QString text)
     : name_(std::move(displayName)), text_(std::move(text)) {
   // An end-of-file mark (Ctrl+Z) after the last line is what some old editors write.
