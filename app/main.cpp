@@ -164,10 +164,12 @@ int runSolve(const QString& gameDir, double limit) {
   if (w.routeFound && w.completable) {
     out << QStringLiteral("== 道順 ==") << '\n';
     for (const QString& line : w.route) out << line << '\n';
-    const GradeOrder grades = CheckGradeOrder(gameDir, w);
-    out << QStringLiteral("== 道順で出会う問題の学年 ==") << '\n';
-    for (const QString& line : grades.lines) out << line << '\n';
-    for (const DataError& e : grades.faults) out << e.toString() << '\n';
+    if (w.routeShortest) {  // the grades are to rise along the shortest route
+      const GradeOrder grades = CheckGradeOrder(gameDir, w);
+      out << QStringLiteral("== 道順で出会う問題の学年 ==") << '\n';
+      for (const QString& line : grades.lines) out << line << '\n';
+      for (const DataError& e : grades.faults) out << e.toString() << '\n';
+    }
   }
   out << QStringLiteral("== 世界の検査 ==") << '\n';
   for (const QString& line : w.summary(options)) out << line << '\n';
@@ -178,6 +180,9 @@ int runSolve(const QString& gameDir, double limit) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Qt's own event loop rather than GLib's: GLib's wakes itself with a write to a pipe for
+  // every event posted, a few hundred times each time a battle window opens.
+  if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
   QStringList args;
   for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
 

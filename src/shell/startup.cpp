@@ -1,9 +1,12 @@
 #include "shell/startup.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "shell/check.h"
 
@@ -16,7 +19,7 @@
 namespace {
 
 TextRecordFile openTable(const QString& dir, const QString& name) {
-  return TextRecordFile::open(gamefiles::resolve(dir, name));
+  return TextRecordFile::openIn(dir, name);
 }
 
 // Reads records until the end of the file, one a line; `read(i)` reads record i. More than
@@ -40,11 +43,28 @@ struct SheetCells {
   int cols = 0, rows = 0;
 };
 
+// The size a PNG file's header gives (its first chunk), or an invalid size.
+QSize pngSize(const QByteArray& native) {
+  unsigned char h[24];
+  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return QSize();
+  const ssize_t got = ::read(fd, h, sizeof h);
+  ::close(fd);
+  if (got != ssize_t(sizeof h) || std::memcmp(h, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return QSize();
+  auto be32 = [&](int at) { return (quint32(h[at]) << 24) | (quint32(h[at + 1]) << 16) | (quint32(h[at + 2]) << 8) | h[at + 3]; };
+  const quint32 w = be32(16), hgt = be32(20);
+  return w > 0 && hgt > 0 && w < 100000 && hgt < 100000 ? QSize(int(w), int(hgt)) : QSize();
+}
+
 SheetCells sheetCells(const QString& dir, const char* name, QSize held, int cellW, int cellH) {
   const QString path = gamefiles::resolve(dir, QString::fromLatin1(name));
   QSize size = held;
-  if (QFileInfo(path).isFile()) {
-    const QSize own = QImageReader(path).size();
+  const QByteArray native = QFile::encodeName(path);
+  struct stat info;
+  if (::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode)) {
+    // The header alone, without asking the image plugins which format the file is.
+    QSize own = pngSize(native);
+    if (!own.isValid()) own = QImageReader(path).size();
     if (own.isValid()) size = own;
   }
   return {QString::fromLatin1(name), size.width() / cellW, size.height() / cellH};

@@ -14,27 +14,31 @@ bool isLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 
 }  // namespace
 
 QString decode(const QByteArray& bytes) {
-  QString out;
-  out.reserve(bytes.size());
+  // Written straight into a buffer of the largest size (one character a byte), then cut.
+  QString out(bytes.size(), Qt::Uninitialized);
+  char16_t* o = reinterpret_cast<char16_t*>(out.data());
+  char16_t* const first = o;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.constData());
   const int n = int(bytes.size());
   for (int i = 0; i < n; ++i) {
-    const unsigned b = quint8(bytes[i]);
+    const unsigned b = p[i];
     if (b < 0x80) {
-      out += QChar(char16_t(b));
+      *o++ = char16_t(b);
     } else if (isLead(b)) {
-      const unsigned t = i + 1 < n ? quint8(bytes[i + 1]) : 0;
+      const unsigned t = i + 1 < n ? p[i + 1] : 0;
       if (t >= 0x40 && t <= 0xFC && t != 0x7F) {
         const char16_t c = kDouble[(b - 0x81) * 189 + (t - 0x40)];
-        out += QChar(c ? c : char16_t(0xFFFD));
+        *o++ = c ? c : char16_t(0xFFFD);
         ++i;
       } else {
-        out += QChar(char16_t(0xFFFD));
+        *o++ = char16_t(0xFFFD);
       }
     } else {
       const char16_t c = kSingle[b];
-      out += QChar(c ? c : char16_t(0xFFFD));
+      *o++ = c ? c : char16_t(0xFFFD);
     }
   }
+  out.truncate(o - first);
   return out;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QFileInfo>
 
 #include "text/cp932.h"
 #include "text/gamefiles.h"
@@ -21,12 +20,15 @@ bool Unreadable(QChar c) {
 }  // namespace
 
 TextRecordFile TextRecordFile::open(const QString& path) {
-  // No data file of the game comes near this; a bigger one is a mistake, read or not.
-  const QFileInfo info(path);
-  if (info.isFile() && info.size() > kLargestDataFile)
-    throw DataError(path, 0, QStringLiteral("ファイルが大きすぎます (%1 バイト、%2 バイトまで)").arg(info.size()).arg(kLargestDataFile));
-  // Pipes, devices and folders are refused there with their path.
-  return TextRecordFile(path, cp932::decode(gamefiles::readDataFile(path)));
+  // Pipes, devices and folders are refused there with their path, and so is a file larger
+  // than any data file of the game (a mistake, read or not).
+  return TextRecordFile(path, cp932::decode(gamefiles::readDataFile(path, QString(), kLargestDataFile)));
+}
+
+TextRecordFile TextRecordFile::openIn(const QString& dir, const QString& name) {
+  QString path;
+  const QByteArray bytes = gamefiles::readDataFileIn(dir, name, &path, QString(), kLargestDataFile);
+  return TextRecordFile(path, cp932::decode(bytes));
 }
 
 TextRecordFile::TextRecordFile(QString displayName, QString text)
@@ -156,17 +158,34 @@ QString TextRecordFile::readNumberText() {
 
 long long TextRecordFile::readNumber(long long lo, long long hi) {
   const int startLine = line_;
-  QString t = readNumberText();
-  if (t.startsWith(u'"') && t.endsWith(u'"') && t.size() >= 2) t = t.mid(1, t.size() - 2);
-  bool ok = false;
-  long long v = t.toLongLong(&ok);
-  if (!ok) {
-    // A whole-valued decimal such as "12.0" is still a number.
-    const double d = t.toDouble(&ok);
-    if (ok && std::isfinite(d) && std::fabs(d) < 9e18 && d == std::floor(d)) v = static_cast<long long>(d);
-    else ok = false;
+  // Most fields are a sign and a few digits: read them where they stand.
+  skipBlanksAndLineEnds();
+  const QChar* d = text_.constData();
+  const int n = int(text_.size());
+  int i = pos_;
+  const bool neg = i < n && d[i] == u'-';
+  if (i < n && (d[i] == u'-' || d[i] == u'+')) ++i;
+  const int digits = i;
+  long long v = 0;
+  while (i < n && i - digits < 18 && d[i] >= u'0' && d[i] <= u'9') v = v * 10 + (d[i++].unicode() - u'0');
+  const bool plain = i > digits && (i >= n || d[i] == u',' || d[i] == u' ' || d[i] == u'\t' || d[i] == u'\r' || d[i] == u'\n');
+  if (plain) {
+    startField();
+    pos_ = i;
+    if (neg) v = -v;
+  } else {
+    QString t = readNumberText();
+    if (t.startsWith(u'"') && t.endsWith(u'"') && t.size() >= 2) t = t.mid(1, t.size() - 2);
+    bool ok = false;
+    v = t.toLongLong(&ok);
+    if (!ok) {
+      // A whole-valued decimal such as "12.0" is still a number.
+      const double dv = t.toDouble(&ok);
+      if (ok && std::isfinite(dv) && std::fabs(dv) < 9e18 && dv == std::floor(dv)) v = static_cast<long long>(dv);
+      else ok = false;
+    }
+    if (!ok) failAt(startLine, QStringLiteral("数値でない値 \"%1\"").arg(Excerpt(t)));
   }
-  if (!ok) failAt(startLine, QStringLiteral("数値でない値 \"%1\"").arg(Excerpt(t)));
   if (v < lo || v > hi) failAt(startLine, QStringLiteral("数値 %1 が範囲 %2..%3 の外です").arg(v).arg(lo).arg(hi));
   consumeDelimiter();
   return v;

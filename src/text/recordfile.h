@@ -20,6 +20,8 @@ class TextRecordFile {
   static constexpr qint64 kLargestDataFile = 4 * 1024 * 1024;
   // Reads and decodes a whole file; a missing file is a DataError.
   static TextRecordFile open(const QString& path);
+  // The same for gamefiles::resolve(dir, name), looking at the disk once less.
+  static TextRecordFile openIn(const QString& dir, const QString& name);
   TextRecordFile(QString displayName, QString text);
 
   // True when nothing but one final line break is left.

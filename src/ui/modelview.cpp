@@ -11,7 +11,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "text/errors.h"
 #include "text/gamefiles.h"
@@ -31,14 +33,45 @@ QString installedFamily(const QString& family) {
 }
 
 QFont fontFor(const QString& family, double points, bool bold, int scale) {
+  // Made once for each font a control names (a window opens with dozens of controls, the
+  // program names a handful of fonts).
+  struct Made {
+    QString family;
+    double points;
+    bool bold;
+    int scale;
+    QFont font;
+  };
+  static std::vector<Made> made;
+  for (const Made& m : made)
+    if (m.points == points && m.bold == bold && m.scale == scale && m.family == family) return m.font;
   QFont f(installedFamily(family));
   f.setPixelSize(qMax(1, int(points * 96.0 / 72.0 * scale + 0.5)));
   f.setBold(bold);
   f.setStyleStrategy(QFont::PreferAntialias);
+  made.push_back({family, points, bold, scale, f});
   return f;
 }
 
 void setColors(QWidget* w, int back, int fore) {
+  // A control's palette depends only on its two colours and the application's palette: made
+  // once for each pair (a window opens with dozens of controls).
+  static QHash<qint64, QPalette> made;
+  static qint64 madeFrom = 0;
+  if (!w->isWindow()) {
+    const qint64 from = QApplication::palette().cacheKey();
+    if (from != madeFrom) {
+      made.clear();
+      madeFrom = from;
+    }
+    const qint64 key = (qint64(back) << 32) ^ qint64(quint32(fore));
+    auto it = made.constFind(key);
+    if (it != made.constEnd()) {
+      if (back >= 0) w->setAutoFillBackground(true);
+      w->setPalette(*it);
+      return;
+    }
+  }
   // Controls without colours of their own keep the system's, not the window's background.
   QPalette p = w->isWindow() ? w->palette() : QApplication::palette();
   if (back >= 0 && w->isWindow()) {
@@ -56,6 +89,7 @@ void setColors(QWidget* w, int back, int fore) {
     p.setColor(QPalette::Text, vbColor(fore));
   }
   w->setPalette(p);
+  if (!w->isWindow()) made.insert((qint64(back) << 32) ^ qint64(quint32(fore)), p);
 }
 
 // A picture box showing a canvas: the screen image pixel for pixel (times the scale, without
@@ -219,6 +253,23 @@ void ModelView::guarded(const std::function<void()>& f) {
 }
 
 void ModelView::build() {
+  // The window's colour and the font most of its labels and buttons use come first: those
+  // controls then take them from the window instead of each being told (a battle window opens
+  // with some sixty of them). The window's font is drawn with by no control of another font.
+  windowColoured_ = true;
+  setColors(window_, model_.backColor, -1);
+  std::vector<std::pair<Look, int>> fonts;
+  for (const Control& c : model_.controls()) {
+    if (c.kind != ControlKind::Label && c.kind != ControlKind::Button) continue;
+    const Look look{c.fontName, c.fontSize, c.bold, -1, -1};
+    auto it = std::find_if(fonts.begin(), fonts.end(), [&](const std::pair<Look, int>& f) { return f.first == look; });
+    if (it == fonts.end()) fonts.push_back({look, 1});
+    else ++it->second;
+  }
+  if (!fonts.empty()) {
+    windowFont_ = std::max_element(fonts.begin(), fonts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+    window_->setFont(fontFor(windowFont_.font, windowFont_.size, windowFont_.bold, scale_));
+  }
   // Controls that start hidden get their widgets when they are first shown.
   for (const Control& c : model_.controls())
     if (c.visible) createWidget(c);
@@ -302,6 +353,10 @@ QWidget* ModelView::createWidget(const Control& c) {
   w->setObjectName(name);
   w->installEventFilter(this);
   widgets_.insert(name, w);
+  // A label or a button shows the window's font as its own; one without colours of its own
+  // also the window's palette (the window's colour is only its background, which neither
+  // paints). Everything else is told in syncControl.
+  if (c.kind == ControlKind::Label || c.kind == ControlKind::Button) looks_.insert(w, windowFont_);
   // Shapes stay behind the controls they frame.
   if (c.kind == ControlKind::Shape) w->lower();
   return w;
@@ -314,17 +369,24 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
     w->setGeometry(qMin(x1, x2), qMin(y1, y2), qMax(1, qAbs(x2 - x1) + 1), qMax(1, qAbs(y2 - y1) + 1));
   }
   // Fonts and colours are set once and again only when they change: both are costly.
-  const QString look = QStringLiteral("%1|%2|%3|%4|%5").arg(c.fontName).arg(c.fontSize).arg(c.bold).arg(c.backColor).arg(c.foreColor);
-  if (w->property("look").toString() != look) {
-    w->setProperty("look", look);
+  Look& had = looks_[w];
+  if (!(had.size == c.fontSize && had.bold == c.bold && had.font == c.fontName)) {
+    had.font = c.fontName;
+    had.size = c.fontSize;
+    had.bold = c.bold;
     w->setFont(fontFor(c.fontName, c.fontSize, c.bold, scale_));
+  }
+  if (had.back != c.backColor || had.fore != c.foreColor) {
+    had.back = c.backColor;
+    had.fore = c.foreColor;
     setColors(w, c.backColor, c.foreColor);
   }
   const Qt::Alignment align = (c.align == 1 ? Qt::AlignRight : c.align == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
   switch (c.kind) {
     case ControlKind::Label: {
       auto* l = static_cast<QLabel*>(w);
-      const QString fitKey = look + u'|' + QString::number(c.width) + u'|' + c.caption;
+      const QString fitKey = c.fitText ? QStringLiteral("%1|%2|%3|%4|%5").arg(c.fontName).arg(c.fontSize).arg(c.bold).arg(c.width).arg(c.caption)
+                                       : QString();
       if (c.fitText && l->property("fitFor").toString() != fitKey) {
         // The control's own size when it fits, else the largest that does.
         l->setProperty("fitFor", fitKey);
@@ -340,7 +402,7 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
     }
     case ControlKind::Button: {
       auto* b = static_cast<QPushButton*>(w);
-      b->setText(c.caption);
+      if (b->text() != c.caption) b->setText(c.caption);
       if (qobject_cast<QDialog*>(window_)) {
         b->setDefault(c.isDefault);
         b->setAutoDefault(c.isDefault);
@@ -414,17 +476,18 @@ void ModelView::syncControl(const Control& c, QWidget* w) {
       break;
   }
   if (w->toolTip() != c.toolTip) w->setToolTip(c.toolTip);
-  w->setEnabled(c.enabled);
-  w->setVisible(c.visible);
+  // Told again only when it changes (a widget not yet told either way is told).
+  if (w->testAttribute(Qt::WA_Disabled) == c.enabled) w->setEnabled(c.enabled);
+  if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide) || w->isHidden() == c.visible) w->setVisible(c.visible);
 }
 
 void ModelView::sync() {
   if (!window_) return;
   syncing_ = true;
   window_->setWindowTitle(model_.caption);
-  if (window_->property("look").toString().isEmpty()) {
+  if (!windowColoured_) {
     // Every control has a font of its own, so the window's font is never drawn with.
-    window_->setProperty("look", QStringLiteral("set"));
+    windowColoured_ = true;
     setColors(window_, model_.backColor, -1);
   }
   const QSize size(px(model_.width), px(model_.height));

@@ -52,6 +52,19 @@ class ModelView : public QObject {
   QPointer<QWidget> window_;
   int scale_;
   QHash<QString, QWidget*> widgets_;
+  // The font and colours each widget was last given: set again only when they change.
+  struct Look {
+    QString font;
+    double size = 0;
+    bool bold = false;
+    int back = -2, fore = -2;
+    bool operator==(const Look& o) const {
+      return size == o.size && bold == o.bold && back == o.back && fore == o.fore && font == o.font;
+    }
+  };
+  QHash<QWidget*, Look> looks_;
+  Look windowFont_;  // the window's font, with no colours: what its labels and buttons inherit
+  bool windowColoured_ = false;
   std::map<QString, std::pair<QTimer*, int>> timers_;  // timer -> (QTimer, generation)
   bool syncing_ = false;
 };
