@@ -64,7 +64,7 @@ void setColors(QWidget* w, int back, int fore) {
       made.clear();
       madeFrom = from;
     }
-    const qint64 key = (qint64(back) << 32) ^ qint64(quint32(fore));
+    const qint64 key = qint64((quint64(quint32(back)) << 32) | quint32(fore));
     auto it = made.constFind(key);
     if (it != made.constEnd()) {
       if (back >= 0) w->setAutoFillBackground(true);
