@@ -26,6 +26,7 @@ for name in shipped w99 w99u w999; do
   /usr/bin/time -f "%e %M" -o "$work/time" "$build/game/talorix" --game-dir "$work/$name" --solve --check-limit "$limit" >"$work/out" 2>/dev/null
   status=$?
   set -e
-  read -r secs kib <"$work/time"
+  # time puts "Command exited with non-zero status N" first when the status is not 0.
+  read -r secs kib < <(tail -n 1 "$work/time")
   printf '%-14s %8s %7s %10s  %s\n' "$name" "$secs" "$status" "$((kib / 1024))" "$(grep -m1 '^探索:' "$work/out" || true)"
 done
