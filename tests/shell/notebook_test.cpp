@@ -160,7 +160,7 @@ TEST(Notebook, ProblemFilesOfTheGameFolder) {
 
 // The report's list of a pupil who missed many problems: every problem once, in tables of a few
 // dozen rows each with its header (the help window lays a table out whole before drawing it).
-TEST(Notebook, ALongReportListComesInTablesWithTheirHeaders) {
+TEST(Notebook, ALongReportListComesInTablesWithTheirHeadersAndStopsAtTheNewestHundred) {
   std::vector<notebook::Entry> entries(120);
   for (size_t i = 0; i < entries.size(); ++i) {
     entries[i].level = 1, entries[i].group = int(i / 10) + 1, entries[i].problem = int(i % 10) + 1;
@@ -175,8 +175,10 @@ TEST(Notebook, ALongReportListComesInTablesWithTheirHeaders) {
   EXPECT_EQ(tables, int(h.count(QStringLiteral("<th>問題</th>"))));
   EXPECT_GE(tables, 2);
   EXPECT_LE(entries.size() / size_t(tables), 60u);
+  // The newest hundred are listed (entries come newest first), the rest are named by count.
   for (size_t i = 0; i < entries.size(); ++i)
-    EXPECT_EQ(h.count(QStringLiteral("MON%1 の %2 問目<").arg(entries[i].group).arg(entries[i].problem)), 1) << i;
+    EXPECT_EQ(h.count(QStringLiteral("MON%1 の %2 問目<").arg(entries[i].group).arg(entries[i].problem)), i < 100 ? 1 : 0) << i;
+  EXPECT_TRUE(h.contains(QStringLiteral("ほかの 20 問")));
 }
 
 }  // namespace
