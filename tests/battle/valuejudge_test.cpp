@@ -129,6 +129,7 @@ TEST(ValueJudge, TheHintNamesTheFormTheRightAnswersShare) {
       {"r12r", {QStringLiteral("2r3r")}, "√の中"},
       {"4/r3r", {QStringLiteral("k3k4r3rk")}, "分母"},
       {"0.5", {QStringLiteral("k2k1k")}, "分数"},
+      {"-7/10", {QStringLiteral("-k10k7k")}, "k キー"},
       {"(2,-3)", {QStringLiteral("x=2[y=-3")}, "｛"},
       {"7mym1", {QStringLiteral("1nyn7")}, "小さい数を左"},
       {"x2j+8x+15", {QStringLiteral("(x+3)(x+5)")}, "因数分解"},
