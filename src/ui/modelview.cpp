@@ -53,6 +53,10 @@ QFont fontFor(const QString& family, double points, bool bold, int scale) {
   return f;
 }
 
+// The two colours of a palette as one key; -1 (no colour of its own) is a key of its own,
+// shifted as unsigned (a negative value may not be shifted).
+qint64 PaletteKey(int back, int fore) { return qint64((quint64(quint32(back)) << 32) | quint32(fore)); }
+
 void setColors(QWidget* w, int back, int fore) {
   // A control's palette depends only on its two colours and the application's palette: made
   // once for each pair (a window opens with dozens of controls).
@@ -64,7 +68,7 @@ void setColors(QWidget* w, int back, int fore) {
       made.clear();
       madeFrom = from;
     }
-    const qint64 key = (qint64(back) << 32) ^ qint64(quint32(fore));
+    const qint64 key = PaletteKey(back, fore);
     auto it = made.constFind(key);
     if (it != made.constEnd()) {
       if (back >= 0) w->setAutoFillBackground(true);
@@ -89,7 +93,7 @@ void setColors(QWidget* w, int back, int fore) {
     p.setColor(QPalette::Text, vbColor(fore));
   }
   w->setPalette(p);
-  if (!w->isWindow()) made.insert((qint64(back) << 32) ^ qint64(quint32(fore)), p);
+  if (!w->isWindow()) made.insert(PaletteKey(back, fore), p);
 }
 
 // A picture box showing a canvas: the screen image pixel for pixel (times the scale, without
