@@ -53,22 +53,18 @@ QFont fontFor(const QString& family, double points, bool bold, int scale) {
   return f;
 }
 
-// The two colours of a palette as one key; -1 (no colour of its own) is a key of its own,
-// shifted as unsigned (a negative value may not be shifted).
-qint64 PaletteKey(int back, int fore) { return qint64((quint64(quint32(back)) << 32) | quint32(fore)); }
-
 void setColors(QWidget* w, int back, int fore) {
   // A control's palette depends only on its two colours and the application's palette: made
   // once for each pair (a window opens with dozens of controls).
   static QHash<qint64, QPalette> made;
   static qint64 madeFrom = 0;
+  const qint64 key = qint64((quint64(quint32(back)) << 32) | quint32(fore));
   if (!w->isWindow()) {
     const qint64 from = QApplication::palette().cacheKey();
     if (from != madeFrom) {
       made.clear();
       madeFrom = from;
     }
-    const qint64 key = PaletteKey(back, fore);
     auto it = made.constFind(key);
     if (it != made.constEnd()) {
       if (back >= 0) w->setAutoFillBackground(true);
@@ -93,7 +89,7 @@ void setColors(QWidget* w, int back, int fore) {
     p.setColor(QPalette::Text, vbColor(fore));
   }
   w->setPalette(p);
-  if (!w->isWindow()) made.insert(PaletteKey(back, fore), p);
+  if (!w->isWindow()) made.insert(key, p);
 }
 
 // A picture box showing a canvas: the screen image pixel for pixel (times the scale, without
