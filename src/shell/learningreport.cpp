@@ -590,11 +590,13 @@ QString PageHtml(const PageInput& in) {
       ".code { font-family: 'IPAGothic', monospace; }\n"
       "</style></head><body>\n");
   h += QStringLiteral("<h1>学習の記録</h1>\n");
-  h += QStringLiteral("<table cellpadding=\"4\" cellspacing=\"0\"><tr>"
-                      "<td><b>主人公</b></td><td>%1</td><td width=\"24\"></td>"
-                      "<td><b>問題のレベル</b></td><td>%2</td><td width=\"24\"></td>"
-                      "<td><b>主人公のレベル</b></td><td>%3</td><td width=\"24\"></td>"
-                      "<td><b>冒険の書</b></td><td>%4</td></tr></table>\n")
+  // One name and its value a row: the help window beside the game may be narrow, and Japanese
+  // breaks between any two characters, so a row of four would stand its names on end.
+  h += QStringLiteral("<table cellpadding=\"2\" cellspacing=\"0\">"
+                      "<tr><td><b>主人公</b></td><td width=\"12\"></td><td>%1</td></tr>"
+                      "<tr><td><b>問題のレベル</b></td><td></td><td>%2</td></tr>"
+                      "<tr><td><b>主人公のレベル</b></td><td></td><td>%3</td></tr>"
+                      "<tr><td><b>冒険の書</b></td><td></td><td>%4</td></tr></table>\n")
            .arg(f.turns ? Esc(f.hero) : none, f.turns ? LevelName(f.level) : none,
                 f.turns ? QString::number(f.heroLevel) : none, Esc(in.slotText));
   if (!f.turns) {

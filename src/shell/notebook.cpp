@@ -376,11 +376,12 @@ QString ReportSection(const std::vector<Entry>& entries, ProblemFiles& files, Pa
     }
     const QString when = QStringLiteral("%1<br>%2").arg(e.lastMiss.toString(QStringLiteral("M/d H:mm")), VerdictWords(e.lastVerdict)) +
                          (e.misses > 1 ? QStringLiteral("<br><span class=\"small\">（%1 回）</span>").arg(e.misses) : QString());
+    // An answer drawn once: as the battle typesets it, or as its codes when it cannot be drawn.
     auto answerCell = [&](const QString& recordText) {
       if (recordText.isEmpty()) return QStringLiteral("<span class=\"small\">（答えていない）</span>");
       const QImage ink = painter ? painter->answerInk(AnswerCodes(recordText), 3) : QImage();
-      return (ink.isNull() ? QString() : ImgTag(ink, recordText) + QStringLiteral("<br>")) +
-             QStringLiteral("<span class=\"code\">%1</span>").arg(Esc(recordText));
+      if (!ink.isNull()) return ImgTag(ink, recordText);
+      return QStringLiteral("<span class=\"code\">%1</span>").arg(Esc(recordText));
     };
     const QString right = p.found ? answerCell(record::AnswerText(p.rightAnswer)) : QStringLiteral("<span class=\"small\">%1</span>").arg(Esc(p.error));
     const QString explanation = p.explanation.isEmpty() ? QStringLiteral("<span class=\"small\">（解説なし）</span>") : Esc(p.explanation);

@@ -182,3 +182,21 @@ TEST(Notebook, ALongReportListComesInTablesWithTheirHeadersAndStopsAtTheNewestHu
 }
 
 }  // namespace
+
+namespace {
+
+// The report's notebook table draws each answer once, as the battle typesets it (the codes
+// stay in the picture's alt text); without a painter the codes stand alone.
+TEST(Notebook, ReportDrawsEachAnswerOnce) {
+  const std::vector<notebook::Entry> e = notebook::Collect({L("2026-11-02 10:00:00", 1, 2, V::Unlisted, "100")}, {});
+  notebook::ProblemFiles files(QStringLiteral(TALORIX_GAME_DIR));
+  notebook::Painter painter(notebook::ScratchFromFolder(QStringLiteral(TALORIX_GAME_DIR)));
+  ASSERT_TRUE(painter.ready());
+  const QString drawn = notebook::ReportSection(e, files, &painter);
+  EXPECT_TRUE(drawn.contains(QStringLiteral("alt=\"100\""))) << drawn.toStdString();
+  EXPECT_FALSE(drawn.contains(QStringLiteral(">100<"))) << drawn.toStdString();
+  const QString plain = notebook::ReportSection(e, files, nullptr);
+  EXPECT_EQ(plain.count(QStringLiteral("<span class=\"code\">100</span>")), 1);
+}
+
+}  // namespace

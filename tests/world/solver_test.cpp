@@ -7,6 +7,7 @@
 
 #include "support/fixture.h"
 #include "world/solver.h"
+#include "world/solversearch.h"
 
 namespace {
 
@@ -284,13 +285,24 @@ namespace {
 
 // The shipped world can be finished. Switched on when the whole world is drawn (until then the
 // shipped folder is a slice of it without the crests, the adventure door and the master).
-TEST(WorldChecker, ShippedWorldCompletable) {
+// The shipped world can be finished, and at the default frequency it keeps a new pupil going:
+// the first battle within two minutes of the first map with monsters (9 pupils in 10), the
+// first level within three battles, never more than five levelling battles in a row.
+TEST(WorldChecker, ShippedWorldCompletableAndPaced) {
   GameFolder folder;
   const WorldReport r = CheckWorld(folder.path());
   EXPECT_TRUE(r.completable);
   EXPECT_TRUE(faultTexts(r).isEmpty()) << qPrintable(faultTexts(r).join(u'\n'));
   EXPECT_EQ(r.mapsReached, r.maps);
   EXPECT_GE(r.maps, 40);
+  ASSERT_TRUE(r.routeFound);
+  EXPECT_LE(double(r.firstBattleGlides90) * worldcheck::kSecondsPerStep, 120);
+  for (const PlayEstimate& e : r.estimates) {
+    SCOPED_TRACE(e.name.toStdString());
+    EXPECT_GT(e.firstLevelBattles, 0);
+    EXPECT_LE(e.firstLevelBattles, 3);
+    EXPECT_LE(e.worstBattles, 5);
+  }
 }
 
 }  // namespace
