@@ -36,7 +36,7 @@ QString KeyAdjective(int key) {
     case 1: return QStringLiteral("銀の");
     case 2: return QStringLiteral("金の");
     case 3: return QStringLiteral("魔法の");
-    case 4: return QStringLiteral("最期の");
+    case 4: return QStringLiteral("最後の");
     default: return QString();
   }
 }

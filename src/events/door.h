@@ -17,7 +17,7 @@ void OpenCrestWindow(Game& g);
 int StrongestKey(const GameState& st);
 // True when none of the six crests is missing.
 bool HoldsAllCrests(const GameState& st);
-// "銀の", "金の", "魔法の", "最期の" for keys and key doors 1..4; "" otherwise.
+// "銀の", "金の", "魔法の", "最後の" for keys and key doors 1..4; "" otherwise.
 QString KeyAdjective(int key);
 
 // The cell of GRA3/crests.png that shows the crest `id` (21..26: cells 0..5); any other id,

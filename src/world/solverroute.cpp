@@ -235,7 +235,7 @@ void Solver::shortestRoute(bool greedy) {
       }
       if (mv.door >= 0) {
         const int kind = doorKind(w_.maps[World::mapOf(mv.door)], mv.door % kCellsPerMap);
-        doors << (kind == 5 ? u8("冒険の扉") : u8("%1鍵の扉").arg(kind == 1 ? u8("銀の") : kind == 2 ? u8("金の") : kind == 3 ? u8("魔法の") : u8("最期の")))
+        doors << (kind == 5 ? u8("冒険の扉") : u8("%1鍵の扉").arg(kind == 1 ? u8("銀の") : kind == 2 ? u8("金の") : kind == 3 ? u8("魔法の") : u8("最後の")))
                      + u8(" (%1, %2) を通る").arg(World::colOf(mv.door)).arg(World::rowOf(mv.door));
       }
       if (mv.via == Via::Edge) {

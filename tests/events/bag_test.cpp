@@ -15,7 +15,7 @@ class BagTest : public WorldTest {
     g.st.heroCol = 10;
     g.st.heroRow = 6;
     g.st.heroName = QStringLiteral("ミナ");
-    const char* items[] = {"", "銀の鍵", "金の鍵", "魔法の鍵", "最期の鍵", "古い地図", "定規", "コンパス",
+    const char* items[] = {"", "銀の鍵", "金の鍵", "魔法の鍵", "最後の鍵", "古い地図", "定規", "コンパス",
                            "分度器", "そろばん", "砂時計", "長老の手紙", "公式の書"};
     for (int i = 1; i <= 12; ++i) g.st.itemNames(i) = QString::fromUtf8(items[i]);
     g.st.itemNames(30) = QStringLiteral("旅人のお守り");

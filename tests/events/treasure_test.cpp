@@ -110,7 +110,7 @@ class EventTest : public WorldTest {
     g.st.levelMaxHp(3) = 60;
     g.st.heroHp = 60;
     g.st.travelMode = 1;
-    const char* items[] = {"", "銀の鍵", "金の鍵", "魔法の鍵", "最期の鍵", "古い地図", "定規", "コンパス",
+    const char* items[] = {"", "銀の鍵", "金の鍵", "魔法の鍵", "最後の鍵", "古い地図", "定規", "コンパス",
                            "分度器", "そろばん", "砂時計", "長老の手紙", "公式の書", "ふしぎな石", "ランプ"};
     for (int i = 1; i <= 14; ++i) g.st.itemNames(i) = QString::fromUtf8(items[i]);
     const char* crests[] = {"数の紋章", "式の紋章", "図形の紋章", "関数の紋章", "確率の紋章", "証明の紋章"};
@@ -172,8 +172,8 @@ TEST_F(EventTest, Doors) {
       {"magic door, keys 1 and 2", "33", {1, 2}, 0, false, {"[魔法の鍵の扉] 魔法の鍵がなければ通れません"}},
       {"gold door, a key after the first empty slot", "32", {1, 0, 4}, 0, false,
        {"[金の鍵の扉] 金の鍵がなければ通れません"}},
-      {"last door, last key", "34", {4, 1}, 0, true, {"[最期の鍵の扉] ゆうは、最期の鍵を使った"}},
-      {"every door opens with the last key", "33", {4}, 0, true, {"[魔法の鍵の扉] ゆうは、最期の鍵を使った"}},
+      {"last door, last key", "34", {4, 1}, 0, true, {"[最後の鍵の扉] ゆうは、最後の鍵を使った"}},
+      {"every door opens with the last key", "33", {4}, 0, true, {"[魔法の鍵の扉] ゆうは、最後の鍵を使った"}},
       {"adventure door, five crests", "35", {4}, 5, false, {"[冒険の扉] ゆうよ、６つの紋章を集めてくるのじゃ"}},
       {"adventure door, six crests", "35", {}, 6, true,
        {"[冒険の扉] ゆうよ、よくぞ６つの紋章を集めたな / ここを通り、最後の導師のもとへ行くのじゃ"}},
