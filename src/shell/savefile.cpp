@@ -24,10 +24,19 @@ QString SlotFolder(const GameState& s, const QString& slotText) {
 TextRecordFile OpenSlotFile(const GameState& s, const QString& slotText, const QString& name) {
   const QString folder = SlotFolder(s, slotText);
   if (slotText == QLatin1String("0")) return TextRecordFile::open(gamefiles::resolve(folder, name));
-  const QString path = slotfiles::Find(folder, name);
+  // The name as spelt is read at once; only when it is missing is the folder listed for the
+  // name in another case (a listing for each of the nine slots cost more than their reading).
+  QString path = folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
   QString why;
   bool missing = false;
-  const QByteArray bytes = slotfiles::ReadWhole(path, TextRecordFile::kLargestDataFile, &why, &missing);
+  QByteArray bytes = slotfiles::ReadWhole(path, TextRecordFile::kLargestDataFile, &why, &missing);
+  if (missing) {
+    const QString found = slotfiles::Find(folder, name);
+    if (found != path) {
+      path = found;
+      bytes = slotfiles::ReadWhole(path, TextRecordFile::kLargestDataFile, &why, &missing);
+    }
+  }
   if (missing) throw DataError(path, 0, QStringLiteral("ファイルがありません"));
   if (!why.isEmpty()) throw DataError(path, 0, why);
   return TextRecordFile(path, cp932::decode(bytes));
