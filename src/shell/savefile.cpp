@@ -23,7 +23,7 @@ QString SlotFolder(const GameState& s, const QString& slotText) {
 
 TextRecordFile OpenSlotFile(const GameState& s, const QString& slotText, const QString& name) {
   const QString folder = SlotFolder(s, slotText);
-  if (slotText == QLatin1String("0")) return TextRecordFile::open(gamefiles::resolve(folder, name));
+  if (slotText == QLatin1String("0")) return TextRecordFile::openIn(folder, name);
   // The name as spelt is read at once; only when it is missing is the folder listed for the
   // name in another case (a listing for each of the nine slots cost more than their reading).
   QString path = folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
