@@ -44,13 +44,14 @@ TextRecordFile OpenSlotFile(const GameState& s, const QString& slotText, const Q
 
 std::vector<QStringList> CaseClashes(const QString& saveDir) {
   std::vector<QStringList> clashes;
+  const QStringList entries = slotfiles::Entries(saveDir);  // once for the 57 names
   for (int n = 1; n <= 8; ++n) {
     for (const char* base : {"SAVE%1.DAT", "TAKARA%1.DAT", "SAVE%1.PAIR", "RECORD%1.CSV", "REPORT%1.HTML", "PLAYTIME%1.DAT", "NOTE%1.CSV"}) {
-      const QStringList found = slotfiles::CaseVariants(saveDir, QString::fromLatin1(base).arg(n));
+      const QStringList found = slotfiles::CaseVariantsIn(entries, QString::fromLatin1(base).arg(n));
       if (found.size() > 1) clashes.push_back(found);
     }
   }
-  const QStringList levels = slotfiles::CaseVariants(saveDir, QStringLiteral("SLOTLEVELS.DAT"));
+  const QStringList levels = slotfiles::CaseVariantsIn(entries, QStringLiteral("SLOTLEVELS.DAT"));
   if (levels.size() > 1) clashes.push_back(levels);
   return clashes;
 }
@@ -323,7 +324,10 @@ void RecoverSaves(const QString& folder, CheckReport* report) {
     report->add(e);
   };
   bool changed = false;
+  // The folder listed once: a slot without a journal in any spelling has nothing to finish.
+  const QStringList listed = slotfiles::Entries(dataDir);
   for (int slot = 1; slot <= 8; ++slot) {
+    if (slotfiles::CaseVariantsIn(listed, QStringLiteral("SAVE%1.PAIR").arg(slot)).isEmpty()) continue;
     const Pair p = pairOf(dataDir, slot);
     if (!present(p.journal)) continue;
     // Read only as a regular file of the folder: a link or a pipe counts as a journal cut off.

@@ -80,6 +80,8 @@ bool WriteAll(int fd, const char* data, qint64 size, int* err) {
   return true;
 }
 
+}  // namespace
+
 QStringList Entries(const QString& folder) {
   QStringList names;
   DIR* d = ::opendir(Native(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
@@ -92,6 +94,8 @@ QStringList Entries(const QString& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+namespace {
 
 QString WithSlash(const QString& dir) { return dir.isEmpty() || dir.endsWith(u'/') ? dir : dir + u'/'; }
 
@@ -252,9 +256,11 @@ QString Find(const QString& folder, const QString& name) {
   return WithSlash(folder) + (found.isEmpty() ? name : found.first());
 }
 
-QStringList CaseVariants(const QString& folder, const QString& name) {
+QStringList CaseVariants(const QString& folder, const QString& name) { return CaseVariantsIn(Entries(folder), name); }
+
+QStringList CaseVariantsIn(const QStringList& entries, const QString& name) {
   QStringList found;
-  for (const QString& e : Entries(folder)) {
+  for (const QString& e : entries) {
     if (e.compare(name, Qt::CaseInsensitive) != 0) continue;
     if (e == name) found.prepend(e);
     else found << e;
