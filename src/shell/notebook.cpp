@@ -345,9 +345,22 @@ QString ReportSection(const std::vector<Entry>& entries, ProblemFiles& files, Pa
   h += QStringLiteral("<p>まちがえた・時間切れ・逃げた問題 %1 問（新しい順）。そのうちノートで解き直して正解した「復習ずみ」は %2 問です。</p>\n")
            .arg(entries.size())
            .arg(done);
-  h += QStringLiteral("<table class=\"figures\" cellspacing=\"0\"><tr><th>問題</th><th>最後</th><th>最後の答え</th>"
-                      "<th>正しい答え</th><th>解説</th><th>復習</th></tr>\n");
-  for (const Entry& e : entries) {
+  // The page lists the newest problems only: the help window lays a long page out on the
+  // interface thread, and the notebook in the game holds them all.
+  constexpr size_t kMostRows = 100;
+  const size_t rows = std::min(entries.size(), kMostRows);
+  if (rows < entries.size())
+    h += QStringLiteral("<p>ここには新しい %1 問を載せています。ほかの %2 問は、ゲームの「ふりかえりノート」（N キー）で見られます。</p>\n")
+             .arg(rows)
+             .arg(entries.size() - rows);
+  const QString head = QStringLiteral("<table class=\"figures\" cellspacing=\"0\"><tr><th>問題</th><th>最後</th><th>最後の答え</th>"
+                                      "<th>正しい答え</th><th>解説</th><th>復習</th></tr>\n");
+  // The help window lays a table out whole before it draws any of it: a long list goes in
+  // tables of a few dozen rows, each with its header.
+  constexpr size_t kRowsPerTable = 50;
+  for (size_t row = 0; row < rows; ++row) {
+    const Entry& e = entries[row];
+    if (row % kRowsPerTable == 0) h += (row ? QStringLiteral("</table>\n") : QString()) + head;
     const Problem& p = files.get(e.level, e.group, e.problem);
     QString problem = QStringLiteral("%1 MON%2 の %3 問目").arg(LevelName(e.level)).arg(e.group).arg(e.problem);
     if (p.found && !p.title.isEmpty()) problem += QStringLiteral("<br><b>") + Esc(p.title) + QStringLiteral("</b>");

@@ -58,13 +58,13 @@ void setColors(QWidget* w, int back, int fore) {
   // once for each pair (a window opens with dozens of controls).
   static QHash<qint64, QPalette> made;
   static qint64 madeFrom = 0;
+  const qint64 key = qint64((quint64(quint32(back)) << 32) | quint32(fore));
   if (!w->isWindow()) {
     const qint64 from = QApplication::palette().cacheKey();
     if (from != madeFrom) {
       made.clear();
       madeFrom = from;
     }
-    const qint64 key = (qint64(back) << 32) ^ qint64(quint32(fore));
     auto it = made.constFind(key);
     if (it != made.constEnd()) {
       if (back >= 0) w->setAutoFillBackground(true);
@@ -89,7 +89,7 @@ void setColors(QWidget* w, int back, int fore) {
     p.setColor(QPalette::Text, vbColor(fore));
   }
   w->setPalette(p);
-  if (!w->isWindow()) made.insert((qint64(back) << 32) ^ qint64(quint32(fore)), p);
+  if (!w->isWindow()) made.insert(key, p);
 }
 
 // A picture box showing a canvas: the screen image pixel for pixel (times the scale, without

@@ -158,4 +158,27 @@ TEST(Notebook, ProblemFilesOfTheGameFolder) {
   EXPECT_FALSE(gone.error.isEmpty());
 }
 
+// The report's list of a pupil who missed many problems: every problem once, in tables of a few
+// dozen rows each with its header (the help window lays a table out whole before drawing it).
+TEST(Notebook, ALongReportListComesInTablesWithTheirHeadersAndStopsAtTheNewestHundred) {
+  std::vector<notebook::Entry> entries(120);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].level = 1, entries[i].group = int(i / 10) + 1, entries[i].problem = int(i % 10) + 1;
+    entries[i].lastMiss = At("2026-11-02 10:00:00");
+    entries[i].misses = 1;
+  }
+  QTemporaryDir empty;
+  notebook::ProblemFiles files(empty.path());
+  const QString h = notebook::ReportSection(entries, files, nullptr);
+  const int tables = int(h.count(QStringLiteral("<table")));
+  EXPECT_EQ(tables, int(h.count(QStringLiteral("</table>"))));
+  EXPECT_EQ(tables, int(h.count(QStringLiteral("<th>問題</th>"))));
+  EXPECT_GE(tables, 2);
+  EXPECT_LE(entries.size() / size_t(tables), 60u);
+  // The newest hundred are listed (entries come newest first), the rest are named by count.
+  for (size_t i = 0; i < entries.size(); ++i)
+    EXPECT_EQ(h.count(QStringLiteral("MON%1 の %2 問目<").arg(entries[i].group).arg(entries[i].problem)), i < 100 ? 1 : 0) << i;
+  EXPECT_TRUE(h.contains(QStringLiteral("ほかの 20 問")));
+}
+
 }  // namespace

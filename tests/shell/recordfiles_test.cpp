@@ -24,7 +24,10 @@
 #include "shell/game.h"
 #include "shell/learningrecord.h"
 #include "shell/learningreport.h"
+#include "shell/notebook.h"
+#include "shell/playtime.h"
 #include "shell/savefile.h"
+#include "shell/slotchoice.h"
 #include "support/answering_dialogs.h"
 #include "support/basic_game.h"
 #include "text/cp932.h"
@@ -237,6 +240,74 @@ TEST(RecordFiles, FilesAreReadWholeUpToTheirLimit) {
   EXPECT_TRUE(slotfiles::ReadWhole(dir.filePath(QStringLiteral("NOTE2.CSV")), 100, &why, &missing).isEmpty());
   EXPECT_TRUE(missing);
   EXPECT_FALSE(why.isEmpty());
+}
+
+// The slot's smaller files (review notes, play time, the levels of the slots) as the records:
+// what stands in their place is neither read nor written over, and nothing outside changes.
+TEST(RecordFiles, NotesPlayTimeAndSlotLevelsAreOnlyRegularFilesOfTheFolder) {
+  using Op = std::function<bool(SlotGame&, const QString& folder)>;  // true: the file was used
+  struct Case {
+    const char* file;
+    const char* text;  // what the file would hold, so that following the link would show
+    Op read, write;
+  };
+  const Case cases[] = {
+      {"NOTE1.CSV", "\xEF\xBB\xBF日時,問題のレベル,グループ,問題\r\n2026-12-14 03:32:00,2,7,3\r\n",
+       [](SlotGame&, const QString& folder) { return !notebook::ReadNotes(notebook::NotePath(folder, QStringLiteral("1"))).empty(); },
+       [](SlotGame&, const QString& folder) {
+         notebook::Review r;
+         r.level = 2, r.group = 7, r.problem = 3, r.when = At("2026-12-15 08:00:00");
+         return notebook::WriteNotes(notebook::NotePath(folder, QStringLiteral("1")), {r});
+       }},
+      {"PLAYTIME1.DAT", "3600\r\n",
+       [](SlotGame& s, const QString&) {
+         StartPlayClock(s.g, 1, false);
+         return s.g.playedBeforeMs != 0;
+       },
+       [](SlotGame& s, const QString&) { return SavePlayTime(s.g, 1); }},
+      {"SLOTLEVELS.DAT", "2,5\r\n2,5\r\n2,5\r\n2,5\r\n2,5\r\n2,5\r\n2,5\r\n2,5\r\n",
+       [](SlotGame& s, const QString&) { return ReadSlotChoices(s.g.st)[1].known(); },
+       [](SlotGame& s, const QString&) {
+         s.g.playedLevel = 3, s.g.playedFrequency = 4;
+         return RememberSlotChoice(s.g);
+       }},
+  };
+  for (const Case& c : cases) {
+    {
+      // The file itself is read and written.
+      QTemporaryDir slotDir;
+      const QString folder = slotDir.path() + u'/';
+      WriteAll(folder + QString::fromLatin1(c.file), c.text);
+      SlotGame s(folder);
+      EXPECT_TRUE(c.read(s, folder)) << c.file;
+      EXPECT_TRUE(c.write(s, folder)) << c.file;
+    }
+    for (Stand stand : {Stand::LinkOut, Stand::Dangling, Stand::Fifo, Stand::LinkDevZero}) {
+      SCOPED_TRACE(QStringLiteral("%1 as %2").arg(QString::fromLatin1(c.file), QString::fromLatin1(Name(stand))).toStdString());
+      QTemporaryDir outside, slotDir;
+      const QString folder = slotDir.path() + u'/';
+      const QString target = outside.filePath(QStringLiteral("precious.txt"));
+      const QString missing = outside.filePath(QStringLiteral("new.txt"));
+      WriteAll(target, c.text);
+      const QByteArray before = Sum(target);
+      const QByteArray native = QFile::encodeName(folder + QString::fromLatin1(c.file));
+      switch (stand) {
+        case Stand::LinkOut: ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), native.constData()), 0); break;
+        case Stand::Dangling: ASSERT_EQ(::symlink(QFile::encodeName(missing).constData(), native.constData()), 0); break;
+        case Stand::Fifo: ASSERT_EQ(::mkfifo(native.constData(), 0666), 0); break;
+        case Stand::LinkDevZero: ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0); break;
+      }
+      SlotGame s(folder);
+      EXPECT_FALSE(c.read(s, folder));
+      EXPECT_FALSE(c.write(s, folder));
+      struct stat st;
+      ASSERT_EQ(::lstat(native.constData(), &st), 0);
+      EXPECT_FALSE(S_ISREG(st.st_mode));  // still what stood there
+      EXPECT_EQ(Sum(target), before);
+      EXPECT_FALSE(QFileInfo::exists(missing));
+      EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files).size(), 1);
+    }
+  }
 }
 
 TEST(RecordFiles, AJournalThroughALinkIsNotFollowed) {
@@ -544,6 +615,8 @@ TEST(RecordFiles, FilesOfASlotThatDifferOnlyInCase) {
   ASSERT_TRUE(record::AppendLine(data + QStringLiteral("record3.csv"), old));
   const QByteArray other = Sum(data + QStringLiteral("record3.csv"));
   WriteAll(data + QStringLiteral("save1.dat"), ReadAll(data + QStringLiteral("SAVE1.DAT")));
+  WriteAll(data + QStringLiteral("SLOTLEVELS.DAT"), "2,5\r\n");
+  WriteAll(data + QStringLiteral("SlotLevels.dat"), "3,1\r\n");
 
   SlotGame s(data);
   s.g.st.selectedSlot = 3;
@@ -556,9 +629,10 @@ TEST(RecordFiles, FilesOfASlotThatDifferOnlyInCase) {
   EXPECT_EQ(now.lines[0].hero, QStringLiteral("ミナ"));
 
   const std::vector<QStringList> clashes = CaseClashes(data);
-  ASSERT_EQ(clashes.size(), 2u);
+  ASSERT_EQ(clashes.size(), 3u);
   EXPECT_EQ(clashes[0], QStringList({QStringLiteral("SAVE1.DAT"), QStringLiteral("save1.dat")}));
   EXPECT_EQ(clashes[1], QStringList({QStringLiteral("RECORD3.CSV"), QStringLiteral("record3.csv")}));
+  EXPECT_EQ(clashes[2], QStringList({QStringLiteral("SLOTLEVELS.DAT"), QStringLiteral("SlotLevels.dat")}));
   const QString notice = CaseClashNotice(data, clashes);
   for (const char* want : {"SAVE1.DAT と save1.dat", "RECORD3.CSV を使い、record3.csv にはさわりません"})
     EXPECT_TRUE(notice.contains(QString::fromUtf8(want))) << qPrintable(notice);
@@ -567,8 +641,10 @@ TEST(RecordFiles, FilesOfASlotThatDifferOnlyInCase) {
   CheckShell(folder.path(), check);
   int named = 0;
   for (const DataError& e : check.faults)
-    if (e.message().contains(QStringLiteral("save1.dat")) || e.message().contains(QStringLiteral("record3.csv"))) ++named;
-  EXPECT_EQ(named, 2);
+    if (e.message().contains(QStringLiteral("save1.dat")) || e.message().contains(QStringLiteral("record3.csv")) ||
+        e.message().contains(QStringLiteral("SlotLevels.dat")))
+      ++named;
+  EXPECT_EQ(named, 3);
 }
 
 // The report names what it counts, shows each problem by its text and typeset line, and
