@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "text/textutil.h"
+
 namespace {
 
 // The text is set in a fixed-pitch Gothic: a half-width character is half the font size wide
@@ -43,7 +45,13 @@ QStringList MessageBoxModel::WrapRows(const QString& text, int maxHalves) {
       }
       if (fit == 0) fit = 1;
       // Break at a separator when one lies in the last third of the row.
-      const int cut = lastBreak > fit * 2 / 3 ? lastBreak : fit;
+      int cut = lastBreak > fit * 2 / 3 ? lastBreak : fit;
+      // Closing punctuation and the long vowel mark never begin a row: they go down with the
+      // character before them.
+      int k = cut;
+      while (k > 1 && MayNotBeginRow(rest[k])) --k;
+      if (rest[k].isLowSurrogate()) --k;
+      if (k > fit * 2 / 3) cut = k;
       rows << rest.left(cut);
       rest = rest.mid(cut);
       while (rest.startsWith(u' ')) rest.remove(0, 1);

@@ -23,11 +23,20 @@ QString SlotFolder(const GameState& s, const QString& slotText) {
 
 TextRecordFile OpenSlotFile(const GameState& s, const QString& slotText, const QString& name) {
   const QString folder = SlotFolder(s, slotText);
-  if (slotText == QLatin1String("0")) return TextRecordFile::open(gamefiles::resolve(folder, name));
-  const QString path = slotfiles::Find(folder, name);
+  if (slotText == QLatin1String("0")) return TextRecordFile::openIn(folder, name);
+  // The name as spelt is read at once; only when it is missing is the folder listed for the
+  // name in another case (a listing for each of the nine slots cost more than their reading).
+  QString path = folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
   QString why;
   bool missing = false;
-  const QByteArray bytes = slotfiles::ReadWhole(path, TextRecordFile::kLargestDataFile, &why, &missing);
+  QByteArray bytes = slotfiles::ReadWhole(path, TextRecordFile::kLargestDataFile, &why, &missing);
+  if (missing) {
+    const QString found = slotfiles::Find(folder, name);
+    if (found != path) {
+      path = found;
+      bytes = slotfiles::ReadWhole(path, TextRecordFile::kLargestDataFile, &why, &missing);
+    }
+  }
   if (missing) throw DataError(path, 0, QStringLiteral("ファイルがありません"));
   if (!why.isEmpty()) throw DataError(path, 0, why);
   return TextRecordFile(path, cp932::decode(bytes));
@@ -35,13 +44,14 @@ TextRecordFile OpenSlotFile(const GameState& s, const QString& slotText, const Q
 
 std::vector<QStringList> CaseClashes(const QString& saveDir) {
   std::vector<QStringList> clashes;
+  const QStringList entries = slotfiles::Entries(saveDir);  // once for the 57 names
   for (int n = 1; n <= 8; ++n) {
     for (const char* base : {"SAVE%1.DAT", "TAKARA%1.DAT", "SAVE%1.PAIR", "RECORD%1.CSV", "REPORT%1.HTML", "PLAYTIME%1.DAT", "NOTE%1.CSV"}) {
-      const QStringList found = slotfiles::CaseVariants(saveDir, QString::fromLatin1(base).arg(n));
+      const QStringList found = slotfiles::CaseVariantsIn(entries, QString::fromLatin1(base).arg(n));
       if (found.size() > 1) clashes.push_back(found);
     }
   }
-  const QStringList levels = slotfiles::CaseVariants(saveDir, QStringLiteral("SLOTLEVELS.DAT"));
+  const QStringList levels = slotfiles::CaseVariantsIn(entries, QStringLiteral("SLOTLEVELS.DAT"));
   if (levels.size() > 1) clashes.push_back(levels);
   return clashes;
 }
@@ -314,7 +324,10 @@ void RecoverSaves(const QString& folder, CheckReport* report) {
     report->add(e);
   };
   bool changed = false;
+  // The folder listed once: a slot without a journal in any spelling has nothing to finish.
+  const QStringList listed = slotfiles::Entries(dataDir);
   for (int slot = 1; slot <= 8; ++slot) {
+    if (slotfiles::CaseVariantsIn(listed, QStringLiteral("SAVE%1.PAIR").arg(slot)).isEmpty()) continue;
     const Pair p = pairOf(dataDir, slot);
     if (!present(p.journal)) continue;
     // Read only as a regular file of the folder: a link or a pipe counts as a journal cut off.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -57,11 +58,18 @@ QSize pngSize(const QByteArray& native) {
 }
 
 SheetCells sheetCells(const QString& dir, const char* name, QSize held, int cellW, int cellH) {
-  const QString path = gamefiles::resolve(dir, QString::fromLatin1(name));
+  // The name as spelt first; the folder is searched for it only when that is missing.
+  QString path = dir + QString::fromLatin1(name);
   QSize size = held;
-  const QByteArray native = QFile::encodeName(path);
+  QByteArray native = QFile::encodeName(path);
   struct stat info;
-  if (::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode)) {
+  bool found = ::stat(native.constData(), &info) == 0;
+  if (!found && errno == ENOENT) {
+    path = gamefiles::resolve(dir, QString::fromLatin1(name));
+    native = QFile::encodeName(path);
+    found = ::stat(native.constData(), &info) == 0;
+  }
+  if (found && S_ISREG(info.st_mode)) {
     // The header alone, without asking the image plugins which format the file is.
     QSize own = pngSize(native);
     if (!own.isValid()) own = QImageReader(path).size();

@@ -30,8 +30,9 @@ QString NotRegular(mode_t mode, const QString& path) {
   return QStringLiteral("%1 はふつうのファイルではありません（パイプや装置などは読み書きしません）。").arg(name);
 }
 
-// Opens without following a link and without waiting on a pipe; then only a regular file is kept.
-int OpenChecked(const QString& path, int flags, QString* why) {
+// Opens without following a link and without waiting on a pipe; then only a regular file is kept
+// (its size in `*size` when asked).
+int OpenChecked(const QString& path, int flags, QString* why, qint64* size = nullptr) {
   const int fd = ::open(Native(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int err = errno;
@@ -59,7 +60,9 @@ int OpenChecked(const QString& path, int flags, QString* why) {
     errno = EINVAL;
     return -1;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The status flags as opened, less O_NONBLOCK (F_SETFL takes only those).
+  ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (size) *size = st.st_size;
   return fd;
 }
 
@@ -77,6 +80,8 @@ bool WriteAll(int fd, const char* data, qint64 size, int* err) {
   return true;
 }
 
+}  // namespace
+
 QStringList Entries(const QString& folder) {
   QStringList names;
   DIR* d = ::opendir(Native(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
@@ -89,6 +94,8 @@ QStringList Entries(const QString& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+namespace {
 
 QString WithSlash(const QString& dir) { return dir.isEmpty() || dir.endsWith(u'/') ? dir : dir + u'/'; }
 
@@ -144,18 +151,23 @@ int OpenAppend(const QString& path, QString* why, bool* created) {
 }
 
 QByteArray ReadWhole(const QString& path, qint64 limit, QString* why, bool* missing) {
-  const int fd = OpenRead(path, why, missing);
+  qint64 size = 0;
+  const int fd = OpenChecked(path, O_RDONLY, why, &size);
+  if (missing) *missing = fd < 0 && errno == ENOENT;
   if (fd < 0) return QByteArray();
   QByteArray bytes;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > limit) {
-    if (why) *why = QStringLiteral("%1 が大きすぎます (%2 バイト、%3 バイトまで)。").arg(Shown(path)).arg(qint64(st.st_size)).arg(limit);
+  if (size > limit) {
+    if (why) *why = QStringLiteral("%1 が大きすぎます (%2 バイト、%3 バイトまで)。").arg(Shown(path)).arg(size).arg(limit);
     ::close(fd);
     return QByteArray();
   }
+  // The size the file had when opened, and one byte more: a read that comes back short is the
+  // end of a regular file (one that grew meanwhile is read on).
+  bytes.reserve(size + 1);
   char buf[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const qint64 want = bytes.isEmpty() && size < qint64(sizeof buf) ? size + 1 : qint64(sizeof buf);
+    const ssize_t n = ::read(fd, buf, size_t(want));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (why) *why = Reason(errno, path);
@@ -164,6 +176,7 @@ QByteArray ReadWhole(const QString& path, qint64 limit, QString* why, bool* miss
     }
     if (n == 0) break;
     bytes.append(buf, n);
+    if (n < want && bytes.size() == size) break;
     if (bytes.size() > limit) {
       if (why) *why = QStringLiteral("%1 が大きすぎます (%2 バイトまで)。").arg(Shown(path)).arg(limit);
       ::close(fd);
@@ -243,9 +256,11 @@ QString Find(const QString& folder, const QString& name) {
   return WithSlash(folder) + (found.isEmpty() ? name : found.first());
 }
 
-QStringList CaseVariants(const QString& folder, const QString& name) {
+QStringList CaseVariants(const QString& folder, const QString& name) { return CaseVariantsIn(Entries(folder), name); }
+
+QStringList CaseVariantsIn(const QStringList& entries, const QString& name) {
   QStringList found;
-  for (const QString& e : Entries(folder)) {
+  for (const QString& e : entries) {
     if (e.compare(name, Qt::CaseInsensitive) != 0) continue;
     if (e == name) found.prepend(e);
     else found << e;

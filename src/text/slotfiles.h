@@ -51,5 +51,9 @@ bool ReplaceWhole(const QString& path, const QByteArray& bytes, QString* why);
 QString Find(const QString& folder, const QString& name);
 // Every entry of `folder` whose name matches `name` without regard to case, exact spelling first.
 QStringList CaseVariants(const QString& folder, const QString& name);
+// The same among `entries` (a folder listed once for many names).
+QStringList CaseVariantsIn(const QStringList& entries, const QString& name);
+// The names in `folder` (links included, "." and ".." left out), sorted.
+QStringList Entries(const QString& folder);
 
 }  // namespace slotfiles

@@ -213,6 +213,35 @@ TEST(RecordFiles, LinksAndPipesBesideTheSlotsAreRefusedAndNothingOutsideChanges)
   }
 }
 
+// A file beside the slots is read whole whatever its size against the reader's buffer, and
+// refused above the limit; a missing one is told apart.
+TEST(RecordFiles, FilesAreReadWholeUpToTheirLimit) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("NOTE1.CSV"));
+  for (const qint64 size : {0, 1, 82, 65535, 65536, 65537, 200000}) {
+    SCOPED_TRACE(size);
+    QByteArray bytes(size, 'a');
+    for (qint64 i = 0; i < size; ++i) bytes[i] = char('a' + i % 26);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    QString why = QStringLiteral("x");
+    bool missing = true;
+    EXPECT_EQ(slotfiles::ReadWhole(path, 200000, &why, &missing), bytes);
+    EXPECT_TRUE(why.isEmpty() && !missing);
+    if (size > 0) {
+      EXPECT_TRUE(slotfiles::ReadWhole(path, size - 1, &why).isEmpty());
+      EXPECT_TRUE(why.contains(QStringLiteral("大きすぎます"))) << why.toStdString();
+    }
+  }
+  QString why;
+  bool missing = false;
+  EXPECT_TRUE(slotfiles::ReadWhole(dir.filePath(QStringLiteral("NOTE2.CSV")), 100, &why, &missing).isEmpty());
+  EXPECT_TRUE(missing);
+  EXPECT_FALSE(why.isEmpty());
+}
+
 // The slot's smaller files (review notes, play time, the levels of the slots) as the records:
 // what stands in their place is neither read nor written over, and nothing outside changes.
 TEST(RecordFiles, NotesPlayTimeAndSlotLevelsAreOnlyRegularFilesOfTheFolder) {

@@ -123,6 +123,25 @@ TEST(SaveFiles, SaveThenLoadGivesBackEveryField) {
   EXPECT_EQ(s.toJson(), expected);
 }
 
+// A slot's files spelt in another case on the disk (copied from a FAT stick) are found.
+TEST(SaveFiles, ASlotSpeltInAnotherCaseIsRead) {
+  Fixture fx;
+  RunStartup(fx.g, fx.folder.path());
+  LoadSlot(fx.g, "0");
+  fx.g.st.heroName = QStringLiteral("ミナ");
+  fx.g.st.heroGold = 321;
+  ASSERT_TRUE(SaveGame(fx.g, "6"));
+  const QString data = fx.g.st.dataDir;
+  ASSERT_TRUE(QFile::rename(data + QStringLiteral("SAVE6.DAT"), data + QStringLiteral("save6.dat")));
+  ASSERT_TRUE(QFile::rename(data + QStringLiteral("TAKARA6.DAT"), data + QStringLiteral("Takara6.dat")));
+  fx.g.st.slotNames(6).clear();
+  ReadSlotNames(fx.g);
+  EXPECT_EQ(fx.g.st.slotNames(6), QStringLiteral("ミナ"));
+  fx.g.st.heroGold = 0;
+  EXPECT_EQ(LoadSlot(fx.g, "6"), QStringLiteral("ミナ"));
+  EXPECT_EQ(fx.g.st.heroGold, 321);
+}
+
 TEST(SaveFiles, NoChestsAndAFailedWriteKeepTheOldSlot) {
   Fixture fx;
   RunStartup(fx.g, fx.folder.path());

@@ -11,6 +11,7 @@
 #include "shell/title.h"
 #include "support/fixture.h"
 #include "support/scripted_dialogs.h"
+#include "text/textutil.h"
 #include "ui/modelview.h"
 #include "world/render.h"
 
@@ -102,6 +103,8 @@ TEST(Drawing, TheMessageBoxWrapsALongFault) {
   const QStringList texts = {
       folder + QStringLiteral("/DATA3/lastmesg.txt:8: 文が 8 個しかありません (9 から 14 個まで)"),
       folder + QStringLiteral("/MON32/MON17.DAT:118: a の行のあとに数の行（制限時間,ダメージ,経験値,ゴールド）がありません"),
+      // The row would end just before "ー".
+      QStringLiteral("/media/usb01") + folder + QStringLiteral("/MON32/MON4.DAT:6: a の行のあとに数の行（制限時間,ダメージ,経験値,ゴールド）がありません"),
       QStringLiteral("記録できませんでした。\n") + folder + QStringLiteral("/DATA3/SAVE1.DAT: ディスクがいっぱいです"),
       QStringLiteral("サウンドは使用できません"),
   };
@@ -112,6 +115,8 @@ TEST(Drawing, TheMessageBoxWrapsALongFault) {
     QString joined = rows.join(QString());
     QString wanted = text;
     EXPECT_EQ(joined.remove(u' '), wanted.remove(u'\n').remove(u' '));
+    // Closing punctuation and the long vowel mark stay with the character before them.
+    for (const QString& row : rows) EXPECT_FALSE(MayNotBeginRow(row.front())) << row.toStdString();
     EXPECT_LE(box.width, 9660 - 240);
     EXPECT_LE(box.height, 7275 - 600);
     for (int scale : {1, 2}) {
