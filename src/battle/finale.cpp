@@ -9,6 +9,7 @@
 #include "events/message.h"
 #include "media/sound.h"
 #include "shell/game.h"
+#include "shell/notebook.h"
 #include "shell/playtime.h"
 #include "shell/quit.h"
 #include "text/cp932.h"
@@ -201,7 +202,8 @@ ClosingWindow::ClosingWindow(Game& g) : WindowModel(QStringLiteral("owariw")), g
   add(row);
 
   add(closingLabel("name", st.heroName, 1920, 420, 16, kWhite));
-  add(closingLabel("level", QStringLiteral("レベル %1").arg(st.heroLevel), 2400, 360, 14, kWhite));
+  // The problem level played and the hero's level.
+  add(closingLabel("level", QStringLiteral("%1　レベル %2").arg(notebook::LevelName(notebook::CurrentLevel(g))).arg(st.heroLevel), 2400, 360, 14, kWhite));
   add(closingLabel("time", QStringLiteral("遊んだ時間 %1").arg(PlayTimeText(PlayedMs(g))), 2820, 360, 14, kWhite));
 
   Control push = MakeControl("Command1", ControlKind::Button, (kWidth - 975) / 2, 3480, 975, 450);
