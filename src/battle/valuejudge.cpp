@@ -1130,7 +1130,7 @@ QString FormHint(const QString& typed, const QStringList& rights) {
   }
   if (RootBelow(typed) && !AnyRight(rights, RootBelow)) return QStringLiteral("分母に√がない形にしよう。");
   if (typed.contains(u'/') && !AnyRight(rights, [](const QString& c) { return c.contains(u'/'); }))
-    return QStringLiteral("／は÷になるよ。分数は k キーか分数ボタンで。");
+    return QStringLiteral("／は÷になるよ。分数は k キーで。");
   if (t && t.meaning->kind == Meaning::Values && t.meaning->letter >= 0 &&
       allRights([](const Meaning& m) { return m.kind == Meaning::Values && m.letter < 0; }))
     return QStringLiteral("「%1＝」をつけずに答えよう。").arg(QString::fromUtf16(kLetterGlyphs[t.meaning->letter]));
