@@ -122,6 +122,17 @@ const char* Name(Stand s) {
   return "";
 }
 
+// Puts `stand` at `native`: a link to `target`, a link to the missing `missing`, a FIFO, or a
+// link to /dev/zero.
+void PlaceInstead(Stand stand, const QByteArray& native, const QString& target, const QString& missing) {
+  switch (stand) {
+    case Stand::LinkOut: ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), native.constData()), 0); break;
+    case Stand::Dangling: ASSERT_EQ(::symlink(QFile::encodeName(missing).constData(), native.constData()), 0); break;
+    case Stand::Fifo: ASSERT_EQ(::mkfifo(native.constData(), 0666), 0); break;
+    case Stand::LinkDevZero: ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0); break;
+  }
+}
+
 TEST(RecordFiles, LinksAndPipesBesideTheSlotsAreRefusedAndNothingOutsideChanges) {
   using Op = std::function<QString(SlotGame&, const QString& folder)>;  // the message the player got
   struct Case {
@@ -197,12 +208,7 @@ TEST(RecordFiles, LinksAndPipesBesideTheSlotsAreRefusedAndNothingOutsideChanges)
       const QByteArray before = Sum(target);
       const QString path = folder + QString::fromLatin1(c.file);
       const QByteArray native = QFile::encodeName(path);
-      switch (stand) {
-        case Stand::LinkOut: ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), native.constData()), 0); break;
-        case Stand::Dangling: ASSERT_EQ(::symlink(QFile::encodeName(missing).constData(), native.constData()), 0); break;
-        case Stand::Fifo: ASSERT_EQ(::mkfifo(native.constData(), 0666), 0); break;
-        case Stand::LinkDevZero: ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0); break;
-      }
+      ASSERT_NO_FATAL_FAILURE(PlaceInstead(stand, native, target, missing));
       SlotGame s(folder);
       const QString said = c.op(s, folder);
       EXPECT_TRUE(said.contains(QString::fromLatin1(c.file))) << qPrintable(said);
@@ -291,12 +297,7 @@ TEST(RecordFiles, NotesPlayTimeAndSlotLevelsAreOnlyRegularFilesOfTheFolder) {
       WriteAll(target, c.text);
       const QByteArray before = Sum(target);
       const QByteArray native = QFile::encodeName(folder + QString::fromLatin1(c.file));
-      switch (stand) {
-        case Stand::LinkOut: ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), native.constData()), 0); break;
-        case Stand::Dangling: ASSERT_EQ(::symlink(QFile::encodeName(missing).constData(), native.constData()), 0); break;
-        case Stand::Fifo: ASSERT_EQ(::mkfifo(native.constData(), 0666), 0); break;
-        case Stand::LinkDevZero: ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0); break;
-      }
+      ASSERT_NO_FATAL_FAILURE(PlaceInstead(stand, native, target, missing));
       SlotGame s(folder);
       EXPECT_FALSE(c.read(s, folder));
       EXPECT_FALSE(c.write(s, folder));
