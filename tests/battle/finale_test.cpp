@@ -118,7 +118,7 @@ TEST_F(Finale, WinningTheChallengeEndsTheGameInTheFirstTown) {
 
   // The closing screen, still over the master's hall: the name, the level, the time played (no
   // clock runs here).
-  EXPECT_EQ(dialogs.closings, QStringList{QStringLiteral("ミナ|レベル %1|遊んだ時間 1分 over ＴＡＬＯＲＩＸ３  ：導師の間").arg(was.level)});
+  EXPECT_EQ(dialogs.closings, QStringList{QStringLiteral("ミナ|中級　レベル %1|遊んだ時間 1分 over ＴＡＬＯＲＩＸ３  ：導師の間").arg(was.level)});
 
   const GameState& st = g.st;
   EXPECT_EQ(st.finalChallengeWon, 1);
@@ -216,7 +216,7 @@ TEST_F(Finale, ALevelUpOfTheLastStepComesBeforeTheClosingScreen) {
   };
   MoveHero(g, 3);
   ASSERT_EQ(dialogs.closings.size(), 1);
-  EXPECT_TRUE(dialogs.closings[0].startsWith(QStringLiteral("ミナ|レベル %1|").arg(level + 1))) << dialogs.closings[0].toStdString();
+  EXPECT_TRUE(dialogs.closings[0].startsWith(QStringLiteral("ミナ|中級　レベル %1|").arg(level + 1))) << dialogs.closings[0].toStdString();
   ASSERT_GE(order.size(), 2);
   EXPECT_EQ(order.mid(order.size() - 2), (QStringList{QStringLiteral("textw 301"), QStringLiteral("owariw 301")}));
   EXPECT_TRUE(messages.back().pages.front().startsWith(QStringLiteral("ミナのレベルが１つ上がった！")));
