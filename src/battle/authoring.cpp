@@ -16,6 +16,7 @@
 #include "battle/valuejudge.h"
 #include "shell/check.h"
 #include "shell/game.h"
+#include "shell/learningrecord.h"
 #include "shell/startup.h"
 #include "text/cp932.h"
 #include "text/gamefiles.h"
@@ -49,22 +50,6 @@ void LoadBattleSheets(Game& g, const QString& gameDir) {
   LoadSheets(g);
   if (g.sheets.glyphs.isNull())
     throw DataError(gamefiles::resolve(g.st.graphicsDir, QStringLiteral("glyphs.png")), 0, QStringLiteral("字形の絵がありません"));
-}
-
-QString Unescape(const QString& codes) {
-  QString out;
-  for (int i = 0; i < codes.size(); ++i) {
-    if (codes[i] == u'\\' && i + 1 < codes.size()) {
-      const QChar n = codes[i + 1];
-      if (n == u'b' || n == u'r' || n == u'\\') {
-        out += n == u'b' ? glyph::kBackspace : n == u'r' ? glyph::kLineEnd : QChar(u'\\');
-        ++i;
-        continue;
-      }
-    }
-    out += codes[i];
-  }
-  return out;
 }
 
 QString Escape(const QString& codes) {
@@ -131,7 +116,7 @@ int TypesetToPng(const QString& gameDir, const QString& codes, const QString& ou
   // As answer entry opens: reset, then the cursor at the start.
   TypesetCode(*g, glyph::kLineEnd, 3);
   QString kept = TypesetCode(*g, QChar(), 3);
-  for (QChar c : Unescape(codes)) kept = TypesetCode(*g, c, 3);
+  for (QChar c : record::AnswerCodes(codes)) kept = TypesetCode(*g, c, 3);
   if (!TypesetCanvas(*g, 3).screen.save(outPng, "PNG")) {
     out << outPng << ": 書き込めません\n";
     return 1;
@@ -287,7 +272,7 @@ int JudgeAnswers(const QString& gameDir, const QString& monFile, const QString& 
   if (problem != QStringLiteral("-")) {
     const ProblemRecord* r = record(problem);
     if (!r) return 1;
-    for (const QString& c : codes) out << JudgeLine(*r, Unescape(c)) << '\n';
+    for (const QString& c : codes) out << JudgeLine(*r, record::AnswerCodes(c)) << '\n';
     return 0;
   }
   int status = 0;
@@ -299,7 +284,7 @@ int JudgeAnswers(const QString& gameDir, const QString& monFile, const QString& 
       status = 1;
       continue;
     }
-    out << JudgeLine(*r, Unescape(line.mid(tab + 1))) << '\n';
+    out << JudgeLine(*r, record::AnswerCodes(line.mid(tab + 1))) << '\n';
   }
   return status;
 }

@@ -522,6 +522,22 @@ QString AnswerText(const QString& codes) {
   return s;
 }
 
+QString AnswerCodes(const QString& text) {
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\\' && i + 1 < text.size()) {
+      const QChar n = text[i + 1];
+      if (n == u'r') out += QChar(13), ++i;
+      else if (n == u'b') out += QChar(8), ++i;
+      else if (n == u'\\') out += u'\\', ++i;
+      else out += text[i];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 QString FormatLine(const Line& l) {
   const QDateTime when = WallClock(l.when);
   const QDate d = when.date();

@@ -64,6 +64,7 @@ QString FormatLine(const Line& l);
 bool ParseLine(QStringView text, Line* out, QChar separator = u',');
 // Answer codes as the file shows them, and back.
 QString AnswerText(const QString& codes);
+QString AnswerCodes(const QString& text);
 
 // What reading a record found besides its lines.
 struct ReadSummary {

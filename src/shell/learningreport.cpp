@@ -193,23 +193,6 @@ QImage ProgressChart(const std::vector<DayFigures>& days, const QString& labelFo
   return img;
 }
 
-// Answer codes as the record writes them (\r \b \\) back to the codes typed.
-QString Unescape(const QString& text) {
-  QString out;
-  for (int i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\\' && i + 1 < text.size()) {
-      const QChar n = text[i + 1];
-      if (n == u'r') out += QChar(13), ++i;
-      else if (n == u'b') out += QChar(8), ++i;
-      else if (n == u'\\') out += u'\\', ++i;
-      else out += text[i];
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 // The part of a canvas that holds something (not black), with a small margin, twice as large.
 QByteArray CroppedPng(const QImage& canvas) {
   const QImage img = canvas.convertToFormat(QImage::Format_RGB32);
@@ -240,7 +223,7 @@ class BattlePictures {
     TypesetCode(g, QChar(13), 3);
     ClearTypesetCanvas(g, 3);
     TypesetCode(g, QChar(), 3);
-    for (QChar c : Unescape(answerText))
+    for (QChar c : record::AnswerCodes(answerText))
       if (c != QChar(13)) TypesetCode(g, c, 3);
     QImage img = TypesetCanvas(g, 3).screen.convertToFormat(QImage::Format_RGB32);
     // No cursor in a picture of an answer.

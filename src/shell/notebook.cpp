@@ -76,22 +76,6 @@ QImage Cropped(const QImage& img, int margin) {
 
 }  // namespace
 
-QString AnswerCodes(const QString& text) {
-  QString out;
-  for (int i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\\' && i + 1 < text.size()) {
-      const QChar n = text[i + 1];
-      if (n == u'r') out += QChar(13), ++i;
-      else if (n == u'b') out += QChar(8), ++i;
-      else if (n == u'\\') out += u'\\', ++i;
-      else out += text[i];
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 bool Missed(record::Verdict v) {
   using record::Verdict;
   return v == Verdict::Wrong || v == Verdict::Unlisted || v == Verdict::TimeUp || v == Verdict::Fled || v == Verdict::Caught;
@@ -379,7 +363,7 @@ QString ReportSection(const std::vector<Entry>& entries, ProblemFiles& files, Pa
     // An answer drawn once: as the battle typesets it, or as its codes when it cannot be drawn.
     auto answerCell = [&](const QString& recordText) {
       if (recordText.isEmpty()) return QStringLiteral("<span class=\"small\">（答えていない）</span>");
-      const QImage ink = painter ? painter->answerInk(AnswerCodes(recordText), 3) : QImage();
+      const QImage ink = painter ? painter->answerInk(record::AnswerCodes(recordText), 3) : QImage();
       if (!ink.isNull()) return ImgTag(ink, recordText);
       return QStringLiteral("<span class=\"code\">%1</span>").arg(Esc(recordText));
     };

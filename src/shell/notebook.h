@@ -31,8 +31,6 @@ struct Entry {
   bool done() const { return reviewed.isValid() && reviewed >= lastMiss; }
 };
 
-// The answer codes of an answer as the record writes it (\r \b \\ back to control codes).
-QString AnswerCodes(const QString& recordText);
 
 // A turn that shows a missed problem: a wrong answer (listed or not), a time-out, a flight
 // (fled or caught).

@@ -246,7 +246,7 @@ void NotebookWindow::select(int i) {
   }
 
   // The last wrong answer, or how the turn ended without one.
-  const QString mine = notebook::AnswerCodes(e.lastAnswer);
+  const QString mine = record::AnswerCodes(e.lastAnswer);
   mine_ = mine.isEmpty() ? QImage() : AnswerPicture(painter_.answerBox(mine));
   Control& mineText = ctrl(QStringLiteral("mineText"));
   mineText.caption = mine.isEmpty() ? (e.lastVerdict == record::Verdict::TimeUp ? QStringLiteral("（答えないうちに時間切れ）")
